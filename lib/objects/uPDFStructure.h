@@ -1,0 +1,300 @@
+// PDF object values and the pool that owns them.
+//
+// Every value is created by, registered in and owned by one TPDFStructure. Containers
+// (arrays, dictionaries, streams) hold plain pointers to their children and never free
+// them: only the pool frees objects, through Release (when nothing holds the object any
+// more), Reset or its destructor. Indirect references stay numbers and resolve through the
+// pool's OnLookupIndirect callback, which the owning document provides.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class TPDFStructure;
+class TPDFName;
+class TPDFArray;
+class TPDFDictionary;
+class TPDFStream;
+class TPDFIndRef;
+
+// Byte strings: any bytes, not terminated.
+using TBytes = std::string;
+
+enum class TPDFKind : uint8_t { Null, Boolean, Numeric, String, Name, Array, Dictionary, Stream, IndRef };
+
+class TPDFObject {
+ public:
+  explicit TPDFObject(TPDFStructure* owner) : Owner(owner) {}
+  virtual ~TPDFObject() = default;
+  TPDFObject(const TPDFObject&) = delete;
+  TPDFObject& operator=(const TPDFObject&) = delete;
+
+  TPDFStructure* Owner;
+  bool IsIndirect = false;
+  int32_t ObjNum = 0;
+  int32_t GenNum = 0;
+
+  virtual TPDFKind Kind() const = 0;
+  // Appends the object's PDF text to out.
+  virtual void AppendText(std::string& out) const = 0;
+  std::string ToText() const;
+  virtual void ReleaseTree();
+  virtual void ShiftNumbers(int32_t delta) {}
+  virtual bool RefersTo(const TPDFObject* obj) const { return false; }
+  void SetIndirect(int32_t num, int32_t gen);
+
+  bool Is(TPDFKind k) const { return Kind() == k; }
+  TPDFName* AsName();
+  TPDFArray* AsArray();
+  TPDFDictionary* AsDictionary();
+  TPDFStream* AsStream();
+  TPDFIndRef* AsIndRef();
+
+ private:
+  friend class TPDFStructure;
+  // Number of container places (item, key, value, stream dictionary, store slot) that hold
+  // this object; Release frees only objects that nothing holds.
+  uint32_t HoldCount_ = 0;
+  size_t Slot_ = 0;
+};
+
+// Non-owning pointer to a pool object held by a container.
+using TPDFObjectPtr = TPDFObject*;
+
+class TPDFNull final : public TPDFObject {
+ public:
+  using TPDFObject::TPDFObject;
+  TPDFKind Kind() const override { return TPDFKind::Null; }
+  void AppendText(std::string& out) const override;
+};
+
+class TPDFBoolean final : public TPDFObject {
+ public:
+  TPDFBoolean(TPDFStructure* owner, bool v) : TPDFObject(owner), Value(v) {}
+  bool Value;
+  void SetValue(bool b) { Value = b; }
+  TPDFKind Kind() const override { return TPDFKind::Boolean; }
+  void AppendText(std::string& out) const override;
+};
+
+class TPDFNumeric final : public TPDFObject {
+ public:
+  TPDFNumeric(TPDFStructure* owner, double v) : TPDFObject(owner), Value(v) {}
+  double Value;
+  void SetValue(double x) { Value = x; }
+  // Nearest integer, ties to even (the floating-point unit's default rounding).
+  int32_t AsInteger() const;
+  TPDFKind Kind() const override { return TPDFKind::Numeric; }
+  void AppendText(std::string& out) const override;
+};
+
+class TPDFString final : public TPDFObject {
+ public:
+  TPDFString(TPDFStructure* owner, TBytes v, bool hex) : TPDFObject(owner), Value(std::move(v)), Hex(hex) {}
+  TBytes Value;
+  bool Hex;
+  TPDFKind Kind() const override { return TPDFKind::String; }
+  void AppendText(std::string& out) const override;
+};
+
+class TPDFName final : public TPDFObject {
+ public:
+  TPDFName(TPDFStructure* owner, TBytes v) : TPDFObject(owner), Value(std::move(v)) {}
+  TBytes Value;  // without the slash, # escapes decoded
+  bool Shared = false;
+  TPDFKind Kind() const override { return TPDFKind::Name; }
+  void AppendText(std::string& out) const override;
+};
+
+class TPDFArray final : public TPDFObject {
+ public:
+  using TPDFObject::TPDFObject;
+  TPDFKind Kind() const override { return TPDFKind::Array; }
+  void AppendText(std::string& out) const override;
+  void ReleaseTree() override;
+  void ShiftNumbers(int32_t delta) override;
+  bool RefersTo(const TPDFObject* obj) const override;
+
+  int Count() const { return static_cast<int>(Items_.size()); }
+  TPDFObject* ItemAt(int i) const;
+  void Add(TPDFObject* obj);
+  void Insert(int i, TPDFObject* obj);
+  void Delete(int i);
+  void SetItem(int i, TPDFObject* obj);
+  void Move(int from, int to);
+  int IndexOfText(const TPDFObject* obj) const;
+  bool ContainsText(std::string_view text) const;
+  void Remove(const TPDFObject* obj, bool byText);
+  void Clear();
+  void Reserve(int n);
+  // Resolved item: a reference item is looked up one level.
+  TPDFObject* ItemResolved(int i) const;
+  double NumberAt(int i, double def = 0) const;
+  const std::vector<TPDFObjectPtr>& Items() const { return Items_; }
+
+ private:
+  std::vector<TPDFObjectPtr> Items_;
+};
+
+class TPDFDictionary final : public TPDFObject {
+ public:
+  using Entry = std::pair<TPDFName*, TPDFObjectPtr>;  // both non-owning
+
+  using TPDFObject::TPDFObject;
+  TPDFKind Kind() const override { return TPDFKind::Dictionary; }
+  void AppendText(std::string& out) const override;
+  void ReleaseTree() override;
+  void ShiftNumbers(int32_t delta) override;
+  bool RefersTo(const TPDFObject* obj) const override;
+
+  int IndexOf(std::string_view key) const;
+  void SetEntry(TPDFName* key, TPDFObject* value);
+  void SetValue(std::string_view key, TPDFObject* value);
+  TPDFObject* GetValue(std::string_view key, bool resolve = false) const;
+  int32_t GetInteger(std::string_view key, int32_t def) const;
+  TBytes GetText(std::string_view key) const;
+  TBytes GetType() const;
+  int Count() const { return static_cast<int>(Entries_.size()); }
+  Entry EntryAt(int i) const;
+  void RemoveKey(std::string_view key);
+  void DeleteKey(std::string_view key);
+  void Clear();
+  void Assign(const TPDFDictionary* other);
+
+  // Typed reads over resolved values: nothing, or the default, for a missing key or
+  // another type.
+  TPDFDictionary* GetDictionary(std::string_view key) const;
+  TPDFArray* GetArray(std::string_view key) const;
+  TPDFStream* GetStream(std::string_view key) const;
+  double GetNumber(std::string_view key, double def) const;
+  bool Contains(std::string_view key) const { return IndexOf(key) >= 0; }
+  void Reserve(int n) { Entries_.reserve(Entries_.size() + static_cast<size_t>(n > 0 ? n : 0)); }
+  const std::vector<Entry>& Entries() const { return Entries_; }
+
+ private:
+  std::vector<Entry> Entries_;
+};
+
+class TPDFStream final : public TPDFObject {
+ public:
+  explicit TPDFStream(TPDFStructure* owner);
+  TPDFKind Kind() const override { return TPDFKind::Stream; }
+  void AppendText(std::string& out) const override;
+  void ReleaseTree() override;
+  void ShiftNumbers(int32_t delta) override;
+  bool RefersTo(const TPDFObject* obj) const override;
+
+  TPDFDictionary* Dict;  // held, non-owning
+  TBytes Data;           // encoded bytes as stored in the file
+
+  void SetRawData(TBytes bytes);
+  void SetData(const TBytes& bytes, bool compress);
+  // Reads a whole file stream (from position 0) as SetData does.
+  bool LoadFromFile(const std::string& path, bool compress);
+  void SetDictionary(TPDFDictionary* dict);
+  TBytes DecodedData() const;
+};
+
+class TPDFIndRef final : public TPDFObject {
+ public:
+  TPDFIndRef(TPDFStructure* owner, int32_t num, int32_t gen) : TPDFObject(owner), RefGen(gen), RefNum(num) {}
+  int32_t RefGen;
+  int32_t RefNum;
+  TPDFKind Kind() const override { return TPDFKind::IndRef; }
+  void AppendText(std::string& out) const override;
+  void ShiftNumbers(int32_t delta) override { RefNum += delta; }
+  // The referenced value, or nothing without a lookup or when the lookup finds nothing.
+  TPDFObject* Resolve() const;
+};
+
+// Resolves obj one level when it is a reference; nothing stays nothing.
+TPDFObject* ResolveObject(TPDFObject* obj);
+
+class TPDFStructure {
+ public:
+  // Resolves a reference: (reference, object number, generation) -> value or nothing.
+  using TLookupIndirect = std::function<TPDFObject*(TPDFIndRef* ref, int32_t num, int32_t gen)>;
+  // Makes obj a new indirect object of the document; returns its number and generation.
+  using TNewIndirect = std::function<void(void* sender, TPDFObject* obj, int32_t& num, int32_t& gen)>;
+
+  TPDFStructure();
+  ~TPDFStructure();
+  TPDFStructure(const TPDFStructure&) = delete;
+  TPDFStructure& operator=(const TPDFStructure&) = delete;
+
+  TLookupIndirect OnLookupIndirect;
+  TNewIndirect OnNewIndirect;
+  int32_t Precision = 4;
+
+  void Reset();
+  void Register(TPDFObject* obj);
+  void Reserve(int n);
+  int Count() const { return static_cast<int>(Live_); }
+  TPDFObject* ObjectAt(int i);
+
+  TPDFNull* NewNull();
+  TPDFBoolean* NewBoolean(bool b);
+  TPDFNumeric* NewNumber(double v);
+  TPDFName* NewName(std::string_view text);
+  TPDFString* NewString(std::string_view bytes, bool hex = false);
+  TPDFArray* NewArray();
+  TPDFDictionary* NewDictionary();
+  TPDFIndRef* NewReference(int32_t num, int32_t gen);
+  TPDFArray* NewArrayOf(const std::vector<TPDFObject*>& objects);
+  TPDFArray* NewIntegerArray(const std::vector<int32_t>& values);
+  TPDFArray* NewRealArray(const std::vector<double>& values);
+  TPDFStream* NewStream(TBytes bytes);
+
+  TPDFName* SharedName(std::string_view text);
+  TPDFName* FindName(std::string_view text);
+  void Release(TPDFObject* obj);
+  void ShiftReferences(int32_t delta, bool zeroGeneration);
+
+  // First object of text (after whitespace and comments), or nothing. When end is given
+  // it receives the position just behind the object.
+  TPDFObject* Parse(std::string_view text, size_t* end = nullptr);
+
+  // Hold bookkeeping for containers and for the document store, which keeps parsed values
+  // outside any container.
+  static void Hold(TPDFObject* obj) {
+    if (obj) ++obj->HoldCount_;
+  }
+  static void Unhold(TPDFObject* obj) {
+    if (obj && obj->HoldCount_ > 0) --obj->HoldCount_;
+  }
+
+ private:
+  template <class T, class... A>
+  T* Make(A&&... args);
+  void Compact();
+  void Free(TPDFObject* obj);
+  void DestroyAll();
+  int SharedSlot(std::string_view text) const;
+  void* Allocate(size_t size);
+  void Deallocate(void* p, size_t size);
+
+  // Objects live in chunks owned by the pool: parsing creates many small objects, and one
+  // allocation per object would dominate its cost. Freed blocks are reused by size class.
+  static constexpr size_t kChunkSize = 64 * 1024;
+  static constexpr size_t kSizeClasses = 16;
+  std::vector<std::unique_ptr<unsigned char[]>> Chunks_;
+  size_t ChunkUsed_ = kChunkSize;
+  void* FreeBlocks_[kSizeClasses] = {};
+
+  std::vector<TPDFObject*> Objects_;  // owned; freed slots are null until compacted
+  size_t Live_ = 0;
+  size_t Holes_ = 0;
+  // Per shared key name: the first name object of the pool with that text (a cache of
+  // FindName, checked before use).
+  TPDFName* SharedCache_[30] = {};
+};
+
+// The names that are interned as dictionary keys, one object per pool.
+extern const char* const kSharedKeyList[30];
+bool IsSharedKey(std::string_view name);

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "uPDFFilters.h"
+#include "uPDFStructure.h"
+
+namespace {
+
+std::string Compress(const std::string& s) { return Deflate(s); }
+
+TEST(Flate, RoundTripAndDamage) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\n";
+  std::string z = Compress(text);
+  ASSERT_FALSE(z.empty());
+  EXPECT_EQ(Inflate(z), text);
+  EXPECT_EQ(Inflate("not a zlib stream"), "");
+  EXPECT_EQ(Inflate(""), "");
+  EXPECT_EQ(Deflate(""), "");
+  std::string half = Inflate(z.substr(0, z.size() / 2));
+  EXPECT_GT(half.size(), 0u);
+  EXPECT_LT(half.size(), text.size());
+  EXPECT_EQ(text.compare(0, half.size(), half), 0);
+}
+
+TEST(Flate, OutputCeilingStopsBombs) {
+  std::string zeros(8 << 20, '\0');
+  std::string z = Compress(zeros);
+  SetDecodeLimit(1 << 20);
+  std::string out = Inflate(z);
+  SetDecodeLimit(0);
+  EXPECT_EQ(out.size(), size_t(1) << 20);
+  EXPECT_EQ(Inflate(z).size(), zeros.size());
+}
+
+TEST(Predictor, PngRowsAllTypes) {
+  // Columns 2, Colors 1: rows of a type byte and two data bytes.
+  const struct {
+    const char* label;
+    std::string rows;
+    std::string out;
+  } cases[] = {
+      {"none", std::string("\x00\x01\x02", 3), std::string("\x01\x02", 2)},
+      {"sub", std::string("\x01\x01\x02", 3), std::string("\x01\x03", 2)},
+      {"up", std::string("\x00\x01\x02\x02\x01\x01", 6), std::string("\x01\x02\x02\x03", 4)},
+      {"average", std::string("\x00\x04\x06\x03\x01\x01", 6), std::string("\x04\x06\x03\x05", 4)},
+      {"paeth", std::string("\x00\x04\x06\x04\x01\x01", 6), std::string("\x04\x06\x05\x07", 4)},
+      {"unknown type", std::string("\x07\x09\x09", 3), std::string("\x09\x09", 2)},
+      {"partial row dropped", std::string("\x00\x01\x02\x00\x05", 5), std::string("\x01\x02", 2)},
+      {"wraps modulo 256", std::string("\x01\xFF\x02", 3), std::string("\xFF\x01", 2)},
+  };
+  TPredictorParams p;
+  p.Predictor = 12;
+  p.Columns = 2;
+  for (const auto& c : cases) EXPECT_EQ(InflateWithPredictor(Compress(c.rows), p), c.out) << c.label;
+}
+
+TEST(Predictor, XRefStreamStyleUpRows) {
+  std::string rows;
+  rows += std::string("\x02\x01\x00\x10\x00\x00", 6);
+  rows += std::string("\x02\x00\x00\x05\x00\x00", 6);
+  TPredictorParams p;
+  p.Predictor = 12;
+  p.Columns = 5;
+  EXPECT_EQ(InflateWithPredictor(Compress(rows), p), std::string("\x01\x00\x10\x00\x00\x01\x00\x15\x00\x00", 10));
+}
+
+TEST(Predictor, TiffAndUnsupported) {
+  TPredictorParams p;
+  p.Predictor = 2;
+  p.Colors = 3;
+  p.Columns = 2;
+  EXPECT_EQ(InflateWithPredictor(Compress(std::string("\x01\x02\x03\x01\x01\x01\x09", 7)), p),
+            std::string("\x01\x02\x03\x02\x03\x04\x09", 7));
+  p.Colors = 2;
+  EXPECT_EQ(InflateWithPredictor(Compress("abcd"), p), "abcd");
+  p.Predictor = 12;
+  p.BitsPerComponent = 4;
+  EXPECT_EQ(InflateWithPredictor(Compress("abcd"), p), "abcd");
+}
+
+TEST(Ascii85, DecodeTable) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"9jqo^~>", "Man "},
+      {"9jq o^ ~>", "Man "},
+      {"z~>", std::string(4, '\0')},
+      {"9jqo^", ""},
+      {"9jqo^BlbD-BleB1DJ+*+F(f,q/0JhKF<GL>Cj@.4Gp$d7F!,L7@<6@)/0JDEF<G%<+EV:2F!,O<DJ+*.@<*K0@<6L(Df-\\0Ec5e;DffZ(EZee.Bl.9pF\"AGXBPCsi+DGm>@3BB/F*&OCAfu2/AKYi(DIb:@FD,*)+C]U=@3BB/F*&OCAfu2/AKYi(DIb:@FD,*)+C]U=@3BB/F*&OCAfu2/AKYi(DIb:@FD,*)+C]U=@3BB/F*&OCAfu2/AKYi(DIb:@FD,*)+C]U=@3BB/F*&OCAfu2/AKYi(DIb:@FD,*)+C]U=@3BB/F*&OCAfu2/AKYi(DIb:@FD,*)+C]U=@3BB/F*&OCAfu2/AKYi(DIb:@FD,*)+C]U=~>",
+       ""},
+      {"/c~>", "."},
+      {"s8W-!~>", std::string("\xFF\xFF\xFF\xFF", 4)},
+      {"uuuuu~>", std::string(4, '\0')},
+      {"!~>", ""},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    if (i == 4) continue;  // length-only check below
+    EXPECT_EQ(Ascii85Decode(cases[i].in), cases[i].out) << cases[i].in;
+  }
+  EXPECT_EQ(Ascii85Decode(cases[4].in).substr(0, 9), "Man is di");
+}
+
+TEST(Ascii85, EncodeDecodeRoundTrip) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes.push_back(static_cast<char>((i * 37) & 0xFF));
+  bytes += std::string(8, '\0') + "tail";
+  std::string enc = Ascii85Encode(bytes);
+  EXPECT_NE(enc.find('z'), std::string::npos);
+  EXPECT_NE(enc.find("\r\n"), std::string::npos);
+  EXPECT_EQ(Ascii85Decode(enc), bytes);
+}
+
+// Packs 9-bit codes most significant bit first.
+std::string PackCodes(const std::vector<int>& codes, int width = 9) {
+  std::string out;
+  uint32_t buf = 0;
+  int bits = 0;
+  for (int c : codes) {
+    buf = (buf << width) | static_cast<uint32_t>(c);
+    bits += width;
+    while (bits >= 8) {
+      out.push_back(static_cast<char>((buf >> (bits - 8)) & 0xFF));
+      bits -= 8;
+    }
+  }
+  if (bits > 0) out.push_back(static_cast<char>((buf << (8 - bits)) & 0xFF));
+  return out;
+}
+
+TEST(Lzw, DecodeTable) {
+  const struct {
+    const char* label;
+    std::vector<int> codes;
+    std::string out;
+  } cases[] = {
+      {"with clear and end", {256, 'A', 'B', 258, 257}, "ABAB"},
+      {"without clear", {'A', 'B', 258, 257}, "ABAB"},
+      {"without end", {256, 'A', 'B', 258}, "ABAB"},
+      {"code equal to next", {256, 'A', 258, 257}, "AAA"},
+      {"code beyond next skipped", {256, 'A', 300, 'B', 257}, "AB"},
+      {"clear restarts", {256, 'A', 256, 'B', 257}, "AB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LzwDecode(PackCodes(c.codes)), c.out) << c.label;
+}
+
+TEST(Lzw, WidthGrowsWithEarlyChange) {
+  // 300 distinct pairs push the table past 511 entries, so the decoder must switch widths.
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text.push_back(static_cast<char>('a' + (i * 7 + i / 13) % 26));
+  // The encoder adds each entry one code ahead of the decoder, so its widths change when its
+  // next code reaches 512, 1024 and 2048.
+  std::map<std::string, int> dict;
+  for (int i = 0; i < 256; ++i) dict[std::string(1, static_cast<char>(i))] = i;
+  int next = 258, width = 9;
+  std::string out;
+  uint64_t buf = 0;
+  int bits = 0;
+  auto put = [&](int code) {
+    buf = (buf << width) | static_cast<uint64_t>(code);
+    bits += width;
+    while (bits >= 8) {
+      out.push_back(static_cast<char>((buf >> (bits - 8)) & 0xFF));
+      bits -= 8;
+    }
+  };
+  put(256);
+  std::string w;
+  for (char ch : text) {
+    std::string wc = w + ch;
+    if (dict.count(wc)) {
+      w = wc;
+      continue;
+    }
+    put(dict[w]);
+    dict[wc] = next++;
+    if (next == 512) width = 10;
+    if (next == 1024) width = 11;
+    if (next == 2048) width = 12;
+    w = std::string(1, ch);
+  }
+  put(dict[w]);
+  put(257);
+  if (bits > 0) out.push_back(static_cast<char>((buf << (8 - bits)) & 0xFF));
+  EXPECT_EQ(LzwDecode(out), text);
+}
+
+TEST(DecodedData, FilterChains) {
+  TPDFStructure pool;
+  pool.OnLookupIndirect = [&](TPDFIndRef*, int32_t, int32_t) -> TPDFObject* { return pool.NewName("FlateDecode"); };
+  const std::string payload = "hello filters";
+  std::string a85z = Ascii85Encode(Compress(payload));
+
+  TPDFStream* chain = pool.NewStream(a85z);
+  chain->Dict->SetValue("Filter", pool.Parse("[/ASCII85Decode /FlateDecode]"));
+  EXPECT_EQ(chain->DecodedData(), payload);
+
+  TPDFStream* refItem = pool.NewStream(Compress(payload));
+  refItem->Dict->SetValue("Filter", pool.Parse("[1 0 R]"));
+  EXPECT_EQ(refItem->DecodedData(), Compress(payload));
+
+  TPDFStream* refFilter = pool.NewStream(Compress(payload));
+  refFilter->Dict->SetValue("Filter", pool.NewReference(1, 0));
+  EXPECT_EQ(refFilter->DecodedData(), payload);
+
+  TPDFStream* notZlib = pool.NewStream("garbage");
+  notZlib->Dict->SetValue("Filter", pool.NewName("FlateDecode"));
+  EXPECT_EQ(notZlib->DecodedData(), "");
+
+  TPDFStream* dct = pool.NewStream("\xFF\xD8jpeg");
+  dct->Dict->SetValue("Filter", pool.NewName("DCTDecode"));
+  EXPECT_EQ(dct->DecodedData(), "\xFF\xD8jpeg");
+
+  TPDFStream* abbreviated = pool.NewStream(Compress(payload));
+  abbreviated->Dict->SetValue("Filter", pool.NewName("Fl"));
+  EXPECT_EQ(abbreviated->DecodedData(), Compress(payload));
+
+  std::string rows = std::string("\x02\x01\x02", 3) + std::string("\x02\x01\x01", 3);
+  TPDFStream* dp = pool.NewStream(Compress(rows));
+  dp->Dict->SetValue("Filter", pool.NewName("FlateDecode"));
+  dp->Dict->SetValue("DP", pool.Parse("<</Predictor 12 /Columns 2>>"));
+  EXPECT_EQ(dp->DecodedData(), std::string("\x01\x02\x02\x03", 4));
+}
+
+}  // namespace

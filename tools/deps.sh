@@ -1,0 +1,25 @@
+# Debian packages the build, the tests and the main job need; sourced by run.sh and test.sh.
+BUILD_PACKAGES="cmake make g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev"
+RUN_PACKAGES="$BUILD_PACKAGES"
+TEST_PACKAGES="$BUILD_PACKAGES locales"
+
+install_missing() {
+  missing=""
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  if [ -n "$missing" ]; then
+    echo "installing:$missing"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  fi
+}
+
+# The locale case of the number tests needs a comma-decimal locale.
+ensure_test_locale() {
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen 2>/dev/null || true
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen >/dev/null 2>&1 || true
+  fi
+}
