@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -96,6 +97,22 @@ std::string PDFDateOf(const std::tm& time, bool fromUTC) {
   std::tm local{};
   gmtime_r(&shifted, &local);
   return FormatDate(local, offset);
+}
+
+double DateTimeNumberNow() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t seconds = system_clock::to_time_t(now);
+  auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  double local = static_cast<double>(seconds) + LocalUTCOffsetMinutes(seconds) * 60.0 + millis / 1000.0;
+  // 25569 days lie between 30 December 1899 and 1 January 1970.
+  return local / 86400.0 + 25569.0;
+}
+
+std::string DateTimeNumberText(double dateTime) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof(buf), dateTime, std::chars_format::general, 15);
+  return std::string(buf, r.ptr);
 }
 
 // ---- Windows-1252 and PDFDocEncoding ----

@@ -21,6 +21,12 @@ std::string PDFDateNow();
 // With fromUTC the broken-down time is taken as UTC and shifted to local time first.
 std::string PDFDateOf(const std::tm& time, bool fromUTC);
 
+// The current local date and time as a day number (days since 30 December 1899, the time of
+// day as the fraction) and as its text in 15-digit general format; the seed text of generated
+// resource names and file identifiers.
+double DateTimeNumberNow();
+std::string DateTimeNumberText(double dateTime);
+
 int LocaleCompare(std::string_view a, std::string_view b, bool caseSensitive);
 
 std::string EncodePDFDocText(std::string_view text);

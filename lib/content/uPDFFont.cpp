@@ -1,0 +1,132 @@
+#include "uPDFFont.h"
+
+#include <algorithm>
+
+#include "uPDFResourceNames.h"
+#include "uPDFStandardFonts.h"
+
+TPDFFont::TPDFFont(TPDFStructure* pool, std::string resourceName)
+    : Pool(pool), ResourceName(std::move(resourceName)) {}
+
+std::string TPDFFont::NewResourceName(int32_t& counter, uint64_t documentId) {
+  return NewDocumentResourceName(kFontNamePrefix, counter, documentId);
+}
+
+void TPDFFont::ResetMetrics() {
+  Kind = kFontNotSet;
+  Widths.clear();
+  FirstCode = LastCode = 0;
+  DefaultWidth = 0;
+  Ascent = Descent = 0;
+  BoxLeft = BoxTop = BoxRight = BoxBottom = 0;
+  FontDictionary = TopDictionary = nullptr;
+  FontObjNum = FontObjGen = 0;
+  UnicodeMap_.clear();
+}
+
+void TPDFFont::TakeStandardMetrics(int index) {
+  const TPDFStandardWidths& w = StandardFontWidths(index);
+  FirstCode = w.FirstCode;
+  LastCode = w.LastCode;
+  Widths = w.Widths;
+  const TPDFStandardFontMetrics& m = kStandardFontMetrics[index];
+  Ascent = m.Ascent;
+  Descent = m.Descent;
+  BoxLeft = m.BoxLeft;
+  BoxBottom = m.BoxBottom;
+  BoxRight = m.BoxRight;
+  BoxTop = m.BoxTop;
+  Kind = kFontStandard;
+}
+
+bool TPDFFont::InitStandard(int index) {
+  if (index < 0 || index >= kStandardFontCount || !Pool) return false;
+  ResetMetrics();
+  BaseFont = std::string(StandardFontName(index));
+  TPDFDictionary* dict = Pool->NewDictionary();
+  dict->SetValue("Type", Pool->NewName("Font"));
+  dict->SetValue("Subtype", Pool->NewName("Type1"));
+  dict->SetValue("BaseFont", Pool->NewName(BaseFont));
+  if (index != kSymbolFontIndex && index != kZapfDingbatsFontIndex)
+    dict->SetValue("Encoding", Pool->NewName("WinAnsiEncoding"));
+  TakeStandardMetrics(index);
+  FontDictionary = TopDictionary = dict;
+  if (Pool->OnNewIndirect) Pool->OnNewIndirect(this, dict, FontObjNum, FontObjGen);
+  return true;
+}
+
+int32_t TPDFFont::CompositeCode(unsigned char b) const {
+  if (UnicodeMap_.empty()) return b;
+  auto it = UnicodeMap_.find(std::string{'\0', static_cast<char>(b)});
+  if (it == UnicodeMap_.end()) return -1;
+  int32_t code = 0;
+  for (unsigned char c : it->second) code = code * 256 + c;
+  return code;
+}
+
+int32_t TPDFFont::CharWidth(unsigned char code) const {
+  if (IsComposite()) {
+    int32_t c = CompositeCode(code);
+    if (c < 0) return 0;
+    if (c >= FirstCode && c <= LastCode && static_cast<size_t>(c) < Widths.size())
+      return Widths[static_cast<size_t>(c)];
+    return DefaultWidth;
+  }
+  if (code < FirstCode || code > LastCode) return 0;
+  if (Widths.size() != static_cast<size_t>(LastCode - FirstCode + 1)) return 0;
+  return Widths[static_cast<size_t>(code - FirstCode)];
+}
+
+namespace {
+constexpr int32_t KerningKey(unsigned char first, unsigned char second) { return first * 65536 + second; }
+}  // namespace
+
+int32_t TPDFFont::GetKerning(unsigned char first, unsigned char second) const {
+  int32_t key = KerningKey(first, second);
+  auto it = std::lower_bound(Kerning_.begin(), Kerning_.end(), key,
+                             [](const std::pair<int32_t, int32_t>& p, int32_t k) { return p.first < k; });
+  return it != Kerning_.end() && it->first == key ? it->second : 0;
+}
+
+void TPDFFont::SetKerning(unsigned char first, unsigned char second, int32_t adjustment) {
+  int32_t key = KerningKey(first, second);
+  auto it = std::lower_bound(Kerning_.begin(), Kerning_.end(), key,
+                             [](const std::pair<int32_t, int32_t>& p, int32_t k) { return p.first < k; });
+  if (it != Kerning_.end() && it->first == key)
+    it->second = adjustment;
+  else
+    Kerning_.insert(it, {key, adjustment});
+}
+
+std::string TPDFFont::EncodeText(std::string_view text) const {
+  std::string out;
+  if (IsComposite()) {
+    out.reserve(text.size() * 2);
+    for (unsigned char b : text) {
+      if (UnicodeMap_.empty()) {
+        out.push_back('\0');
+        out.push_back(static_cast<char>(b));
+        continue;
+      }
+      auto it = UnicodeMap_.find(std::string{'\0', static_cast<char>(b)});
+      if (it != UnicodeMap_.end()) out += it->second;
+    }
+    return out;
+  }
+  out.reserve(text.size());
+  for (unsigned char b : text)
+    if (b >= FirstCode && b <= LastCode && CharWidth(b) > 0) out.push_back(static_cast<char>(b));
+  return out;
+}
+
+void TPDFFont::SetEncoding(std::string_view encodingName) {
+  TPDFDictionary* dict = TopDictionary ? TopDictionary : FontDictionary;
+  if (!dict || !Pool) return;
+  dict->DeleteKey("Encoding");
+  if (!encodingName.empty()) dict->SetValue("Encoding", Pool->NewName(encodingName));
+}
+
+TPDFIndRef* TPDFFont::NewReference() const {
+  if (!Pool || FontObjNum <= 0) return nullptr;
+  return Pool->NewReference(FontObjNum, FontObjGen);
+}

@@ -1,0 +1,230 @@
+// Reading a font's kind, names and metrics from a font dictionary of a document.
+#include <algorithm>
+#include <cmath>
+
+#include "uPDFFont.h"
+#include "uPDFStandardFonts.h"
+
+namespace {
+
+// Simple fonts address glyphs with one byte.
+constexpr int32_t kMaxSimpleCode = 255;
+// Composite fonts: two-byte codes at most (the CMaps this library writes and reads); W
+// entries beyond are ignored so that hostile ranges cannot demand huge tables.
+constexpr int32_t kMaxCompositeCode = 0xFFFF;
+// Width of composite-font glyphs that W does not name, when DW is absent (ISO 32000-1 9.7.4.3).
+constexpr int32_t kDefaultCompositeWidth = 1000;
+
+// A number truncated towards zero and clamped into the int32 range; 0 for NaN.
+int32_t TruncInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+bool NumberOf(TPDFObject* obj, double& out) {
+  obj = ResolveObject(obj);
+  if (!obj || obj->Kind() != TPDFKind::Numeric) return false;
+  out = static_cast<TPDFNumeric*>(obj)->Value;
+  return true;
+}
+
+int64_t CodeOf(const std::string& bytes) {
+  int64_t code = 0;
+  for (unsigned char c : bytes) code = code * 256 + c;
+  return code;
+}
+
+std::string CodeBytes(int64_t code, size_t length) {
+  std::string out(length, '\0');
+  for (size_t i = length; i-- > 0; code >>= 8) out[i] = static_cast<char>(code & 0xFF);
+  return out;
+}
+
+const std::string* StringOf(TPDFObject* obj) {
+  return obj && obj->Kind() == TPDFKind::String ? &static_cast<TPDFString*>(obj)->Value : nullptr;
+}
+
+}  // namespace
+
+void TPDFFont::ReadToUnicode(TPDFStream* cmap) {
+  // Text shown through this library is single-byte, so only the entries for U+0000..U+00FF
+  // can ever be looked up; those are the ones kept.
+  auto keep = [this](const std::string& code, int64_t unicode) {
+    if (unicode < 0 || unicode > 0xFF || code.empty() || code.size() > 4) return;
+    UnicodeMap_.emplace(std::string{'\0', static_cast<char>(unicode)}, code);  // first entry wins
+  };
+  std::string data = cmap->DecodedData();
+  // Each block is parsed in a scratch pool: the document's pool gains nothing.
+  for (std::string_view kind : {std::string_view("bfchar"), std::string_view("bfrange")}) {
+    std::string begin = "begin" + std::string(kind), end = "end" + std::string(kind);
+    size_t p = 0;
+    while ((p = data.find(begin, p)) != std::string::npos) {
+      p += begin.size();
+      size_t q = data.find(end, p);
+      if (q == std::string::npos) break;
+      TPDFStructure scratch;
+      TPDFObject* parsed = scratch.Parse("[ " + data.substr(p, q - p) + " ]");
+      p = q + end.size();
+      TPDFArray* items = parsed ? parsed->AsArray() : nullptr;
+      if (!items) continue;
+      if (kind == "bfchar") {
+        for (int i = 0; i + 1 < items->Count(); i += 2) {
+          const std::string* code = StringOf(items->ItemAt(i));
+          const std::string* text = StringOf(items->ItemAt(i + 1));
+          if (code && text && text->size() == 2) keep(*code, CodeOf(*text));
+        }
+        continue;
+      }
+      for (int i = 0; i + 2 < items->Count(); i += 3) {
+        const std::string* lo = StringOf(items->ItemAt(i));
+        const std::string* hi = StringOf(items->ItemAt(i + 1));
+        TPDFObject* dst = items->ItemAt(i + 2);
+        if (!lo || !hi || lo->empty() || lo->size() > 4) continue;
+        int64_t first = CodeOf(*lo), last = CodeOf(*hi);
+        if (last < first) continue;
+        if (const std::string* start = StringOf(dst)) {
+          if (start->size() != 2) continue;
+          int64_t u0 = CodeOf(*start);
+          // Only the part of the range that lands in U+0000..U+00FF.
+          for (int64_t u = u0; u <= 0xFF && u - u0 <= last - first; ++u) keep(CodeBytes(first + (u - u0), lo->size()), u);
+        } else if (TPDFArray* list = dst ? dst->AsArray() : nullptr) {
+          for (int k = 0; k < list->Count() && k <= last - first; ++k) {
+            const std::string* text = StringOf(list->ItemAt(k));
+            if (text && text->size() == 2) keep(CodeBytes(first + k, lo->size()), CodeOf(*text));
+          }
+        }
+      }
+    }
+  }
+}
+
+void TPDFFont::ReadDescriptor(TPDFDictionary* descriptor) {
+  double v;
+  if (NumberOf(descriptor->GetValue("Ascent"), v)) Ascent = TruncInt(v);
+  if (NumberOf(descriptor->GetValue("Descent"), v)) Descent = TruncInt(v);
+  TPDFArray* box = descriptor->GetArray("FontBBox");
+  if (box && box->Count() == 4) {
+    if (NumberOf(box->ItemAt(0), v)) BoxLeft = TruncInt(v);
+    if (NumberOf(box->ItemAt(1), v)) BoxBottom = TruncInt(v);
+    if (NumberOf(box->ItemAt(2), v)) BoxRight = TruncInt(v);
+    if (NumberOf(box->ItemAt(3), v)) BoxTop = TruncInt(v);
+  }
+  if (Kind == kFontTrueType && descriptor->Contains("FontFile2")) Kind = kFontTrueTypeEmbedded;
+}
+
+void TPDFFont::ReadWidths(TPDFArray* widths, bool standard) {
+  double v;
+  if (standard) {
+    // A recognised standard font keeps its built-in widths where the dictionary says nothing
+    // and takes the dictionary's widths at the codes they are given for.
+    int32_t start = FirstCode;
+    if (NumberOf(FontDictionary->GetValue("FirstChar"), v)) start = TruncInt(v);
+    for (int i = 0; i < widths->Count(); ++i) {
+      int64_t code = static_cast<int64_t>(start) + i;
+      if (code < FirstCode || code > LastCode) continue;
+      if (NumberOf(widths->ItemAt(i), v)) Widths[static_cast<size_t>(code - FirstCode)] = TruncInt(v);
+    }
+    return;
+  }
+  Widths.clear();
+  if (FirstCode < 0 || FirstCode > kMaxSimpleCode) return;
+  if (LastCode > kMaxSimpleCode) LastCode = kMaxSimpleCode;
+  if (LastCode < FirstCode) return;
+  Widths.assign(static_cast<size_t>(LastCode - FirstCode + 1), 0);
+  for (int i = 0; i < widths->Count() && static_cast<size_t>(i) < Widths.size(); ++i)
+    if (NumberOf(widths->ItemAt(i), v)) Widths[static_cast<size_t>(i)] = TruncInt(v);
+}
+
+void TPDFFont::ReadCompositeWidths(TPDFArray* w) {
+  FirstCode = LastCode = -1;
+  Widths.clear();
+  auto setWidth = [this](int64_t code, int32_t width) {
+    if (code < 0 || code > kMaxCompositeCode) return;
+    if (Widths.size() <= static_cast<size_t>(code)) Widths.resize(static_cast<size_t>(code) + 1, DefaultWidth);
+    Widths[static_cast<size_t>(code)] = width;
+    if (FirstCode < 0 || code < FirstCode) FirstCode = static_cast<int32_t>(code);
+    if (code > LastCode) LastCode = static_cast<int32_t>(code);
+  };
+  int i = 0;
+  double c1, c2, width;
+  while (i + 1 < w->Count()) {
+    if (!NumberOf(w->ItemAt(i), c1)) break;
+    TPDFObject* second = w->ItemResolved(i + 1);
+    if (TPDFArray* list = second ? second->AsArray() : nullptr) {
+      int64_t code = TruncInt(c1);
+      for (int k = 0; k < list->Count() && code + k <= kMaxCompositeCode; ++k) {
+        double v = 0;
+        NumberOf(list->ItemAt(k), v);
+        setWidth(code + k, TruncInt(v));
+      }
+      i += 2;
+    } else if (i + 2 < w->Count() && NumberOf(second, c2) && NumberOf(w->ItemAt(i + 2), width)) {
+      int64_t from = std::max<int64_t>(TruncInt(c1), 0);
+      int64_t to = std::min<int64_t>(TruncInt(c2), kMaxCompositeCode);
+      for (int64_t code = from; code <= to; ++code) setWidth(code, TruncInt(width));
+      i += 3;
+    } else {
+      break;
+    }
+  }
+}
+
+bool TPDFFont::LoadFromDictionary(TPDFObject* fontRef) {
+  ResetMetrics();
+  BaseFont.clear();
+  if (TPDFIndRef* ref = fontRef ? fontRef->AsIndRef() : nullptr) {
+    FontObjNum = ref->RefNum;
+    FontObjGen = ref->RefGen;
+  }
+  TPDFObject* resolved = ResolveObject(fontRef);
+  TPDFDictionary* top = resolved ? resolved->AsDictionary() : nullptr;
+  if (!top) return false;
+  TopDictionary = FontDictionary = top;
+
+  std::string subtype = top->GetText("Subtype");
+  bool composite = subtype == "Type0";
+  if (composite) {
+    if (TPDFStream* cmap = top->GetStream("ToUnicode")) ReadToUnicode(cmap);
+    TPDFArray* descendants = top->GetArray("DescendantFonts");
+    TPDFObject* first = descendants && descendants->Count() > 0 ? descendants->ItemResolved(0) : nullptr;
+    if (TPDFDictionary* d = first ? first->AsDictionary() : nullptr) {
+      FontDictionary = d;
+      subtype = d->GetText("Subtype");
+    }
+  }
+
+  double v;
+  if (FontDictionary->Contains("BaseFont")) BaseFont = FontDictionary->GetText("BaseFont");
+  if (NumberOf(FontDictionary->GetValue("FirstChar"), v)) FirstCode = TruncInt(v);
+  if (NumberOf(FontDictionary->GetValue("LastChar"), v)) LastCode = TruncInt(v);
+
+  TPDFDictionary* descriptor = FontDictionary->GetDictionary("FontDescriptor");
+  if (!FontDictionary->Contains("FontDescriptor") && subtype == "Type1") {
+    int index = FindStandardFont(BaseFont);
+    if (index >= 0) TakeStandardMetrics(index);
+  }
+  bool standard = Kind == kFontStandard;
+  if (Kind == kFontNotSet) {
+    if (subtype == "Type1" || subtype == "MMType1")
+      Kind = kFontType1;
+    else if (subtype == "TrueType")
+      Kind = kFontTrueType;
+    else if (subtype == "Type3")
+      Kind = kFontType3;
+    else if (composite && subtype == "CIDFontType0")
+      Kind = kFontCIDType0;
+    else if (composite && subtype == "CIDFontType2")
+      Kind = kFontCIDType2;
+  }
+  if (descriptor) ReadDescriptor(descriptor);
+  if (TPDFArray* widths = FontDictionary->GetArray("Widths")) ReadWidths(widths, standard);
+  if (IsComposite()) {
+    DefaultWidth = kDefaultCompositeWidth;
+    if (NumberOf(FontDictionary->GetValue("DW"), v)) DefaultWidth = TruncInt(v);
+    TPDFArray* w = FontDictionary->GetArray("W");
+    if (w && w->Count() >= 2) ReadCompositeWidths(w);
+  }
+  return true;
+}

@@ -1,0 +1,180 @@
+// Text measurement and single lines of text.
+#include <cmath>
+
+#include "uPDFPainter.h"
+
+namespace {
+// Measures as if every glyph were 0 wide, for layout without a font.
+class TZeroWidths final : public TPDFGlyphWidths {
+ public:
+  int32_t GlyphWidth(unsigned char) const override { return 0; }
+};
+const TZeroWidths kZeroWidths;
+
+bool IsStrokingRenderMode(int32_t mode) { return mode == 1 || mode == 2 || mode == 5 || mode == 6; }
+}  // namespace
+
+TPDFTextMeasure TPDFPainter::Measure() const {
+  return TPDFTextMeasure(Font_ ? static_cast<const TPDFGlyphWidths&>(*Font_) : kZeroWidths, TextSpacing());
+}
+
+double TPDFPainter::GetTextWidth(std::string_view text) const {
+  if (!Font_) return 0;
+  return Measure().TextWidth(text);
+}
+
+double TPDFPainter::LineWidthOf(std::string_view text) const {
+  if (!Font_) return 0;
+  return Measure().TextLineWidth(text);
+}
+
+double TPDFPainter::GetTextAscent() const { return Font_ ? Font_->Ascent * FontSize_ / 1000 : 0; }
+double TPDFPainter::GetTextDescent() const { return Font_ ? Font_->Descent * FontSize_ / 1000 : 0; }
+
+double TPDFPainter::GetTextHeight() const {
+  return Font_ ? (static_cast<double>(Font_->BoxTop) - Font_->BoxBottom) * FontSize_ / 1000 : 0;
+}
+
+double TPDFPainter::GetTextBound(int32_t side) const {
+  if (!Font_) return 0;
+  switch (side) {
+    case 1: return Font_->BoxLeft * FontSize_ / 1000;
+    case 2: return Font_->BoxTop * FontSize_ / 1000;
+    case 3: return Font_->BoxRight * FontSize_ / 1000;
+    case 4: return Font_->BoxBottom * FontSize_ / 1000;
+    default: return 0;
+  }
+}
+
+std::string TPDFPainter::ShownText(std::string_view text) const {
+  if (Font_ && Font_->IsComposite()) return Font_->EncodeText(text);
+  return std::string(text);
+}
+
+void TPDFPainter::DrawHighlight(double left, double baseline, double width) {
+  std::string fill = Pending_[kPendFillColor];
+  Pending_[kPendFillColor] = HighlightColor_;
+  SetDirty(kPendFillColor);
+  double top = baseline + GetTextBound(2) + Rise_;
+  double height = GetTextHeight();
+  if (HighlightKind_ == kHighlightRoundedBox)
+    DrawRoundedBox(true, false, left - 0.5, top, width + 1, height, height / 4);
+  else
+    DrawBox(true, false, left - 0.5, top, width + 1, height);
+  Pending_[kPendFillColor] = std::move(fill);
+  SetDirty(kPendFillColor);
+  SetDirty(kPendTextColor);
+}
+
+void TPDFPainter::DrawUnderline(double left, double baseline, double width) {
+  std::string stroke = Pending_[kPendStrokeColor];
+  std::string dash = Pending_[kPendDash];
+  double lineWidth = LineWidth_;
+  Pending_[kPendStrokeColor] = UnderlineColor_;
+  SetDirty(kPendStrokeColor);
+  SetLineWidth(UnderlineWidth_);
+  if (UnderlineDashOn_ != 0 && UnderlineDashOff_ != 0) {
+    SetLineDash(UnderlineDashOn_ * UnderlineWidth_, UnderlineDashOff_ * UnderlineWidth_);
+  } else {
+    Pending_[kPendDash] = "[] 0 d";
+    SetDirty(kPendDash);
+  }
+  double size = FontSize_, offset = UnderlineOffset_;
+  auto rule = [&](double y) { DrawLine(left, y, left + width, y); };
+  switch (UnderlineKind_) {
+    case kUnderlineSingle: rule(baseline - size * 12.5 / 100 - offset); break;
+    case kUnderlineDouble:
+      rule(baseline - size * 12.5 / 100 - offset);
+      rule(baseline - size * 25 / 100 - 2 * offset);
+      break;
+    case kUnderlineThrough: rule(baseline + size * 0.3 + offset); break;
+    case kUnderlineAbove: rule(baseline + GetTextAscent() + size * 12.5 / 100 + offset); break;
+    default: break;
+  }
+  SetLineWidth(lineWidth);
+  Pending_[kPendDash] = std::move(dash);
+  SetDirty(kPendDash);
+  Pending_[kPendStrokeColor] = std::move(stroke);
+  SetDirty(kPendStrokeColor);
+}
+
+void TPDFPainter::WriteTextState() {
+  WritePending(kPendRenderMode);
+  if (IsStrokingRenderMode(RenderMode_)) {
+    WritePending(kPendStrokeColor);
+    WritePending(kPendLineStyle);
+    WritePending(kPendDash);
+  }
+  WritePending(kPendFont);
+  WritePending(kPendTextColor);
+  WritePending(kPendScaling);
+  WritePending(kPendRise);
+  WritePending(kPendSpacing);
+}
+
+void TPDFPainter::BeginText() {
+  // Text right after another text object continues it.
+  if (Content_.size() >= 3 && Content_.compare(Content_.size() - 3, 3, "ET\n") == 0)
+    Content_.resize(Content_.size() - 3);
+  else
+    AddLine("BT");
+}
+
+void TPDFPainter::EndText(bool spacingDirty) {
+  AddLine("ET");
+  Dirty_[kPendFont] = Dirty_[kPendTextColor] = Dirty_[kPendScaling] = Dirty_[kPendRise] = false;
+  Dirty_[kPendSpacing] = spacingDirty;
+}
+
+bool TPDFPainter::DrawText(std::string_view text, double x, double y) {
+  if (!Font_) return false;
+  double w = 0;
+  if (UnderlineKind_ || HighlightKind_ || Alignment_ == kAlignCenter || Alignment_ == kAlignRight)
+    w = LineWidthOf(text);
+  if (Alignment_ == kAlignCenter) x -= w / 2;
+  if (Alignment_ == kAlignRight) x -= w;
+  if (HighlightKind_) DrawHighlight(x, y, w);
+  WriteTextState();
+  BeginText();
+  AddLine("1 0 0 1 " + NumText(x) + NumText(y) + "Tm");
+  if (!Kerning_ || text.empty()) {
+    AddString(ShownText(text), "Tj");
+  } else {
+    AddLine("[");
+    size_t runStart = 0;
+    for (size_t i = 1; i < text.size(); ++i) {
+      int32_t k = Font_->GetKerning(static_cast<unsigned char>(text[i - 1]), static_cast<unsigned char>(text[i]));
+      if (k == 0) continue;
+      AddString(ShownText(text.substr(runStart, i - runStart)), "");
+      AddNumber(k);
+      runStart = i;
+    }
+    AddString(ShownText(text.substr(runStart)), "] TJ");
+  }
+  EndText(false);
+  TextEndX_ = x + GetTextWidth(text);
+  TextEndY_ = y;
+  if (UnderlineKind_) DrawUnderline(x, y, w);
+  Notify();
+  return true;
+}
+
+bool TPDFPainter::AppendText(std::string_view text) {
+  uint8_t align = Alignment_;
+  Alignment_ = kAlignLeft;
+  bool drawn = DrawText(text, TextEndX_, TextEndY_);
+  Alignment_ = align;
+  return drawn;
+}
+
+void TPDFPainter::AppendSpace(double width) { TextEndX_ += width; }
+
+bool TPDFPainter::DrawRotatedText(std::string_view text, double x, double y, double angle) {
+  if (!Font_) return false;
+  AddLine(RotationText(angle) + " " + NumText(x) + NumText(y) + "cm");
+  DrawText(text, 0, 0);
+  AddLine(RotationText(-angle) + " 0 0 cm");
+  AddLine("1 0 0 1 " + NumText(-x) + NumText(-y) + "cm");
+  Notify();
+  return true;
+}

@@ -1,0 +1,10 @@
+#include "uPDFRandom.h"
+
+namespace {
+TPDFRandom& ProcessRandom() {
+  static TPDFRandom generator(0);
+  return generator;
+}
+}  // namespace
+
+uint32_t PDFRandom(uint32_t range) { return ProcessRandom().Next(range); }
