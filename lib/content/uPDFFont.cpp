@@ -77,6 +77,26 @@ int32_t TPDFFont::CharWidth(unsigned char code) const {
   return Widths[static_cast<size_t>(code - FirstCode)];
 }
 
+int64_t TPDFGlyphWidths::TextUnits(std::string_view text) const {
+  int64_t sum = 0;
+  for (unsigned char b : text) sum += GlyphWidth(b);
+  return sum;
+}
+
+int64_t TPDFFont::TextUnits(std::string_view text) const {
+  if (IsComposite()) return TPDFGlyphWidths::TextUnits(text);
+  // The checks of CharWidth, made once for the whole text.
+  if (LastCode < FirstCode || Widths.size() != static_cast<size_t>(LastCode - FirstCode + 1)) return 0;
+  const uint32_t span = static_cast<uint32_t>(LastCode - FirstCode);
+  const int32_t* w = Widths.data();
+  int64_t sum = 0;
+  for (unsigned char b : text) {
+    uint32_t i = static_cast<uint32_t>(b - FirstCode);
+    if (i <= span) sum += w[i];
+  }
+  return sum;
+}
+
 namespace {
 constexpr int32_t KerningKey(unsigned char first, unsigned char second) { return first * 65536 + second; }
 }  // namespace

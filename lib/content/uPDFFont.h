@@ -32,6 +32,8 @@ class TPDFGlyphWidths {
   virtual ~TPDFGlyphWidths() = default;
   // Width of the glyph shown for byte code, in 1/1000 of the text size.
   virtual int32_t GlyphWidth(unsigned char code) const = 0;
+  // Sum of the widths of the bytes of text.
+  virtual int64_t TextUnits(std::string_view text) const;
 };
 
 class TPDFFont final : public TPDFGlyphWidths {
@@ -73,6 +75,7 @@ class TPDFFont final : public TPDFGlyphWidths {
   // mapped to the code that EncodeText gives it.
   int32_t CharWidth(unsigned char code) const;
   int32_t GlyphWidth(unsigned char code) const override { return CharWidth(code); }
+  int64_t TextUnits(std::string_view text) const override;
 
   int32_t GetKerning(unsigned char first, unsigned char second) const;
   void SetKerning(unsigned char first, unsigned char second, int32_t adjustment);

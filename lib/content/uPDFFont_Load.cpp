@@ -30,7 +30,9 @@ bool NumberOf(TPDFObject* obj, double& out) {
   return true;
 }
 
+// Codes and Unicode values are at most 4 bytes; longer strings give -1.
 int64_t CodeOf(const std::string& bytes) {
+  if (bytes.size() > 4) return -1;
   int64_t code = 0;
   for (unsigned char c : bytes) code = code * 256 + c;
   return code;
@@ -83,7 +85,7 @@ void TPDFFont::ReadToUnicode(TPDFStream* cmap) {
         TPDFObject* dst = items->ItemAt(i + 2);
         if (!lo || !hi || lo->empty() || lo->size() > 4) continue;
         int64_t first = CodeOf(*lo), last = CodeOf(*hi);
-        if (last < first) continue;
+        if (first < 0 || last < first) continue;
         if (const std::string* start = StringOf(dst)) {
           if (start->size() != 2) continue;
           int64_t u0 = CodeOf(*start);

@@ -8,6 +8,9 @@ namespace {
 // grow with the prefix, and prefixes are tried from the longest down; only this many, so
 // that a hostile word cannot make wrapping quadratic.
 constexpr size_t kMaxSplitCandidates = 256;
+// Words up to this length are measured in one piece, longer ones byte by byte up to the first
+// byte that overflows the line.
+constexpr size_t kWholeWordLength = 64;
 }  // namespace
 
 TPDFTextRun TPDFTextMeasure::ByteRun(unsigned char b) const {
@@ -16,10 +19,8 @@ TPDFTextRun TPDFTextMeasure::ByteRun(unsigned char b) const {
 
 TPDFTextRun TPDFTextMeasure::Run(std::string_view text) const {
   TPDFTextRun run;
-  for (unsigned char b : text) {
-    run.GlyphUnits += Widths_.GlyphWidth(b);
-    if (b == ' ') ++run.Spaces;
-  }
+  run.GlyphUnits = Widths_.TextUnits(text);
+  run.Spaces = std::count(text.begin(), text.end(), ' ');
   run.Bytes = static_cast<int64_t>(text.size());
   return run;
 }
@@ -93,7 +94,18 @@ std::vector<TPDFWrappedLine> WrapText(std::string_view text, std::string_view br
     if (!current.empty()) candidate += spaceRun;
     bool tokenFits;
     size_t fittingPrefix = 0;  // monotone: bytes of the token that fit after the line
-    if (monotone) {
+    if (monotone && token.size() <= kWholeWordLength) {
+      TPDFTextRun whole = candidate;
+      whole += measure.Run(token);
+      tokenFits = fits(whole);
+      if (tokenFits) candidate = whole;
+      if (!tokenFits && current.empty())
+        for (unsigned char b : token) {
+          candidate += measure.ByteRun(b);
+          if (!fits(candidate)) break;
+          ++fittingPrefix;
+        }
+    } else if (monotone) {
       tokenFits = true;
       for (unsigned char b : token) {
         candidate += measure.ByteRun(b);
