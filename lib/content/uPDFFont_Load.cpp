@@ -221,7 +221,8 @@ bool TPDFFont::LoadFromDictionary(TPDFObject* fontRef) {
       Kind = kFontCIDType2;
   }
   if (descriptor) ReadDescriptor(descriptor);
-  if (TPDFArray* widths = FontDictionary->GetArray("Widths")) ReadWidths(widths, standard);
+  // Composite fonts take their widths from W only.
+  if (TPDFArray* widths = FontDictionary->GetArray("Widths"); widths && !IsComposite()) ReadWidths(widths, standard);
   if (IsComposite()) {
     DefaultWidth = kDefaultCompositeWidth;
     if (NumberOf(FontDictionary->GetValue("DW"), v)) DefaultWidth = TruncInt(v);

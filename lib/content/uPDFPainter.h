@@ -244,7 +244,8 @@ class TPDFPainter {
   int32_t DrawTextBox(std::string_view text, int32_t mode, double left, double top, double width, double height,
                       std::string_view breakText);
   // DrawTextBox at the largest size, not above the current one, at which the text fits; the
-  // size is restored afterwards. At most kFitPasses passes per search.
+  // size is restored afterwards. Each of the two size searches (width for single-line modes,
+  // then height) gives up once its pass counter exceeds kFitPasses.
   int32_t FitTextBox(std::string_view text, int32_t mode, double left, double top, double width, double height,
                      std::string_view breakText);
   // The box operations rotated by angle degrees about the box's top-left corner.

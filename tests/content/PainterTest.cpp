@@ -1,7 +1,9 @@
 // Exact operator text of the painter's content, graphics state and shape operations.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
+#include <locale>
 #include <string>
 
 #include "uPDFPainter.h"
@@ -237,6 +239,20 @@ TEST(Painter, FormXObjectsAndImages) {
       {"rotated image", [](TPDFPainter& p) { p.DrawRotatedImage("Im1", false, 10, 110, 50, 100, 180); },
        "q\n-1 0 0 -1  10 110 cm\nq\n50 0 0 100 0 -100 cm\n/Im1 Do\nQ\nQ\n"},
   });
+}
+
+TEST(Painter, NumbersIgnoreTheLocale) {
+  std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
+    GTEST_SKIP() << "no comma-decimal locale installed";
+  std::locale keep = std::locale::global(std::locale(std::setlocale(LC_ALL, nullptr)));
+  TPDFPainter p;
+  p.SetLineWidth(0.5);
+  p.SetLineDash(2.5, 1.25);
+  p.DrawLine(12.5, -0.75, 1.0 / 3, 7);
+  std::locale::global(keep);
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(p.Content(), "0 0 0 RG\n0.5  w 0 J 0 j\n[ 2.5 1.25 ] 0 d\n12.5 -0.75 m 0.3333 7 l S\n");
 }
 
 TEST(Painter, ContentAccess) {
