@@ -84,11 +84,13 @@ void TPDFSafeFileOutput::FlushBuffer() {
 
 void TPDFSafeFileOutput::Write(std::string_view bytes) {
   if (Fd_ < 0) throw std::runtime_error("file not open");
-  if (Buffer_.size() + bytes.size() > kBufferSize) FlushBuffer();
-  if (bytes.size() >= kBufferSize / 2)
+  if (bytes.size() >= kBufferSize / 2) {
+    FlushBuffer();
     WriteAll(Fd_, bytes);  // large stream data goes straight through
-  else
+  } else {
+    if (Buffer_.size() + bytes.size() > kBufferSize) FlushBuffer();
     Buffer_.append(bytes);
+  }
   Written_ += static_cast<int64_t>(bytes.size());
 }
 

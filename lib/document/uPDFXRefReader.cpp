@@ -17,6 +17,9 @@ constexpr int64_t kTrailerWindow = 2048;
 constexpr int64_t kStreamDictWindow = 2048;
 constexpr int64_t kEndObjWindow = 48;         // "endstream" and "endobj" behind stream data
 constexpr int kMaxFieldWidth = 8;             // bytes of one cross-reference stream field
+constexpr int64_t kIndirectNumberWindow = 64; // "num gen obj value endobj" of an indirect Prev
+// Objects of one table remembered for an indirect Prev; only its own section can hold it.
+constexpr size_t kMaxIndirectLookups = 1 << 16;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -112,6 +115,8 @@ int TPDFXRefReader::ReadSectionNear(int32_t offset, int depth) {
 
 bool TPDFXRefReader::ReadXRefTable(int64_t p, int depth) {
   const int64_t size = static_cast<int64_t>(Source_.size());
+  // In-use objects of this table, so that an indirect Prev can be followed.
+  std::vector<std::pair<int32_t, int32_t>> sectionObjects;
   for (;;) {
     if (ReadWindow(p, kHeaderWindow).find("trailer") != std::string_view::npos) break;
     while (p < size && !IsDigit(Source_[p])) ++p;
@@ -130,7 +135,10 @@ bool TPDFXRefReader::ReadXRefTable(int64_t p, int depth) {
       if (at + 18 > e.size()) break;  // the entry's kind byte lies beyond the source
       const int64_t num = int64_t{first} + j;
       if (num > INT32_MAX) break;
-      Entry(static_cast<int32_t>(num), NumberOr(e.substr(at, 10), 0), e[at + 17], NumberOr(e.substr(at + 11, 5), 0));
+      const int32_t offset = NumberOr(e.substr(at, 10), 0);
+      Entry(static_cast<int32_t>(num), offset, e[at + 17], NumberOr(e.substr(at + 11, 5), 0));
+      if (e[at + 17] == kXRefInUse && sectionObjects.size() < kMaxIndirectLookups)
+        sectionObjects.emplace_back(static_cast<int32_t>(num), offset);
     }
     p += int64_t{count} * kEntrySize;
   }
@@ -148,8 +156,28 @@ bool TPDFXRefReader::ReadXRefTable(int64_t p, int depth) {
   if (OnTrailer) OnTrailer(trailer->ToText());
   int32_t at = 0;
   if (DirectInteger(trailer, "XRefStm", at)) ReadSectionAt(at, depth + 1);
-  if (DirectInteger(trailer, "Prev", at)) return ReadSectionAt(at, depth + 1);
+  if (DirectInteger(trailer, "Prev", at) || IndirectInteger(trailer, "Prev", sectionObjects, at))
+    return ReadSectionAt(at, depth + 1);
   return true;
+}
+
+bool TPDFXRefReader::IndirectInteger(const TPDFDictionary* d, std::string_view key,
+                                     const std::vector<std::pair<int32_t, int32_t>>& objects, int32_t& out) const {
+  TPDFObject* v = d->GetValue(key, false);
+  if (!v || v->Kind() != TPDFKind::IndRef) return false;
+  const int32_t num = static_cast<TPDFIndRef*>(v)->RefNum;
+  for (const auto& [n, offset] : objects) {
+    if (n != num) continue;
+    std::string_view w = ReadWindow(offset, kIndirectNumberWindow);
+    size_t obj = w.find(" obj");
+    if (obj == std::string_view::npos) return false;
+    TPDFStructure pool;
+    TPDFObject* value = pool.Parse(w.substr(obj + 4));
+    if (!value || value->Kind() != TPDFKind::Numeric) return false;
+    out = static_cast<TPDFNumeric*>(value)->AsInteger();
+    return true;
+  }
+  return false;
 }
 
 bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "uPDFStructure.h"
@@ -56,6 +57,9 @@ class TPDFXRefReader {
   int ReadSectionNear(int32_t offset, int depth);
   bool ReadXRefTable(int64_t p, int depth);
   bool ReadXRefStream(int64_t objStart, int64_t a, int depth);
+  // A numeric value given as a reference to an object of the table just read.
+  bool IndirectInteger(const TPDFDictionary* d, std::string_view key,
+                       const std::vector<std::pair<int32_t, int32_t>>& objects, int32_t& out) const;
   void Entry(int32_t num, int32_t second, char kind, int32_t third) {
     if (OnEntry) OnEntry(num, second, kind, third);
   }
