@@ -8,6 +8,7 @@
 
 #include "uPDFDocument.h"
 #include "uPDFParser.h"
+#include "uPDFStreamDecode.h"
 #include "uPDFXRefReader.h"
 
 namespace {
@@ -257,7 +258,7 @@ bool TPDFDocument::FindMemberBytes(const TPDFIndObj& slot, TBytes& bytes) {
   TBytes dictText = stream->Dict->ToText();
   if (ObjStm_.Stream != stream || ObjStm_.Encoded != stream->Data || ObjStm_.DictText != dictText) {
     ObjStm_ = {};
-    ObjStm_.Decoded = stream->DecodedData();
+    ObjStm_.Decoded = DecodeStructuralStream(*stream);
     ObjStm_.First = static_cast<int32_t>(std::min<double>(first, INT32_MAX));
     TBytes header = "[ " + ObjStm_.Decoded.substr(0, static_cast<size_t>(ObjStm_.First)) + " ]";
     TPDFStructure pool;

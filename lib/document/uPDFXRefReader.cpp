@@ -4,6 +4,7 @@
 #include <string>
 
 #include "uPDFParser.h"
+#include "uPDFStreamDecode.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
 
     TPDFStream* stream = pool.NewStream(TBytes(raw));
     stream->SetDictionary(dict);
-    const TBytes data = stream->DecodedData();
+    const TBytes data = DecodeStructuralStream(*stream);
     int w1 = NumberItem(widths, 0), w2 = NumberItem(widths, 1), w3 = NumberItem(widths, 2);
     size_t pos = 0;
     auto field = [&](int width) -> int32_t {

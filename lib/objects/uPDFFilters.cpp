@@ -312,10 +312,9 @@ TBytes TPDFStream::DecodedData() const {
   TBytes bytes = Data;
   for (size_t i = 0; i < filters.size(); ++i) {
     const std::string& name = filters[i];
-    // Some writers use the inline-image abbreviations in stream dictionaries too.
-    if (name == "FlateDecode" || name == "Fl")
+    if (name == "FlateDecode")
       bytes = params[i] ? InflateWithPredictor(bytes, ReadPredictorParams(params[i])) : Inflate(bytes);
-    else if (name == "ASCII85Decode" || name == "A85")
+    else if (name == "ASCII85Decode")
       bytes = Ascii85Decode(bytes);
     else if (name == "LZWDecode")
       bytes = LzwDecode(bytes);
