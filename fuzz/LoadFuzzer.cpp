@@ -1,0 +1,28 @@
+// Load arbitrary bytes as a PDF document, save it, parse every object and save again: nothing
+// may crash, hang or read out of bounds, and a document that loads must save.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "uPDFDocument.h"
+#include "uPDFFilters.h"
+
+constexpr int32_t kFuzzMaxObjectNumber = 100000;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Keep decompression bombs within the fuzzer's memory limit.
+  SetDecodeLimit(size_t(16) << 20);
+  TPDFDocument doc;
+  doc.DateTextSource = [] { return std::string("D:20240101000000Z"); };
+  if (!doc.LoadFromString(std::string(reinterpret_cast<const char*>(data), size))) return 0;
+  // The table has one 20-byte entry per number up to the highest: a tiny input naming a huge
+  // object number makes megabytes of output, which only slows the search down.
+  if (doc.HighestObjectNumber() > kFuzzMaxObjectNumber) return 0;
+  if (doc.SaveToString().empty()) std::abort();
+  doc.GetCatalog();
+  doc.GetInfoDictionary();
+  doc.StampModDate();
+  doc.ParseAll();
+  if (doc.SaveToString().empty()) std::abort();
+  return 0;
+}

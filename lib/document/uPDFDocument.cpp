@@ -1,0 +1,208 @@
+// The document's object store: slots, lookup, numbering of new objects, catalog and
+// information dictionary access, and the document's life cycle.
+#include "uPDFDocument.h"
+
+#include <filesystem>
+
+#include "uPDFTextUtils.h"
+
+namespace {
+
+uint64_t SlotKey(int32_t num, int32_t gen) {
+  return (uint64_t{static_cast<uint32_t>(num)} << 32) | static_cast<uint32_t>(gen);
+}
+
+}  // namespace
+
+TPDFSecurityState TPDFSecurityHandler::State(TPDFDocument& doc) {
+  if (!Loaded_) {
+    HasEncryptDict_ = doc.Trailer() && doc.Trailer()->Contains("Encrypt");
+    Loaded_ = true;
+  }
+  return HasEncryptDict_ ? TPDFSecurityState::Unhandled : TPDFSecurityState::None;
+}
+
+TPDFDocument::TPDFDocument() {
+  Init();
+  Clear();
+}
+
+TPDFDocument::~TPDFDocument() {
+  CloseSwapStream();
+  if (!SwapFileName_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(SwapFileName_, ec);
+  }
+  // Slots hold values of the pool; drop them before the pool goes.
+  Store_.clear();
+  Index_.clear();
+}
+
+void TPDFDocument::Init() {
+  CloseSwapStream();
+  SwapFileName_.clear();
+  SwapReadPos_ = 0;
+  Source_.Clear();
+  Store_.clear();
+  Index_.clear();
+  Trailer_ = nullptr;
+  Parser_ = std::make_unique<TPDFStructure>();
+  Parser_->OnLookupIndirect = [this](TPDFIndRef*, int32_t num, int32_t gen) { return LookupIndirect(num, gen); };
+  Parser_->OnNewIndirect = [this](void*, TPDFObject* obj, int32_t& num, int32_t& gen) {
+    TPDFIndObj* slot = AddObject(obj);
+    num = slot->ObjNum;
+    gen = slot->GenNum;
+  };
+  PageTree_ = std::make_unique<TPDFPageTree>();
+  if (!Security_) Security_ = std::make_unique<TPDFSecurityHandler>();
+  Security_->Reset();
+  XRefItems_.clear();
+  Recorded_.clear();
+  ObjStm_ = {};
+  Highest_ = 0;
+  HighestStale_ = false;
+  Linearized = false;
+}
+
+void TPDFDocument::Clear() {
+  Store_.clear();
+  Index_.clear();
+  Highest_ = 0;
+  HighestStale_ = false;
+  const int32_t precision = Parser_->Precision;
+  Parser_->Reset();
+  Parser_->Precision = precision;
+  Trailer_ = Parser_->NewDictionary();
+  TPDFStructure::Hold(Trailer_);
+  Source_.Clear();
+  PageTree_ = std::make_unique<TPDFPageTree>();
+  Security_->Reset();
+  ObjStm_ = {};
+  Linearized = false;
+}
+
+void TPDFDocument::SetSecurityHandler(std::unique_ptr<TPDFSecurityHandler> handler) {
+  if (!handler) handler = std::make_unique<TPDFSecurityHandler>();
+  Security_ = std::move(handler);
+  Security_->Reset();
+}
+
+void TPDFDocument::RebuildPageTree() {
+  PageTree_ = std::make_unique<TPDFPageTree>(GetPagesRoot());
+  PageTree_->OnPageReached = [this](int32_t num, int32_t gen) {
+    TPDFSecurityHandler& security = Security();
+    if (security.State(*this) == TPDFSecurityState::Handled && security.PasswordAccepted())
+      security.DecryptReachable(*this, num, gen);
+  };
+  PageTree_->OnRemoveObject = [this](int32_t num, int32_t gen) { RemoveObject(num, gen); };
+}
+
+// ---- store ----
+
+void TPDFDocument::IndexSlot(TPDFIndObj* slot) {
+  // The first slot in store order wins a lookup.
+  Index_.emplace(SlotKey(slot->ObjNum, slot->GenNum), slot);
+  if (!HighestStale_ && slot->ObjNum > Highest_) Highest_ = slot->ObjNum;
+}
+
+TPDFIndObj* TPDFDocument::AppendSlot(std::unique_ptr<TPDFIndObj> slot) {
+  TPDFIndObj* p = slot.get();
+  Store_.push_back(std::move(slot));
+  IndexSlot(p);
+  return p;
+}
+
+TPDFIndObj* TPDFDocument::FindObject(int32_t num, int32_t gen) const {
+  auto it = Index_.find(SlotKey(num, gen));
+  return it == Index_.end() ? nullptr : it->second;
+}
+
+int32_t TPDFDocument::HighestObjectNumber() const {
+  if (HighestStale_) {
+    Highest_ = 0;
+    for (const auto& slot : Store_)
+      if (slot->ObjNum > Highest_) Highest_ = slot->ObjNum;
+    HighestStale_ = false;
+  }
+  return Highest_;
+}
+
+TPDFObject* TPDFDocument::LookupIndirect(int32_t num, int32_t gen) {
+  TPDFIndObj* slot = FindObject(num, gen);
+  return slot ? slot->GetValue() : nullptr;
+}
+
+void TPDFDocument::SetSize(int32_t size) {
+  TPDFObject* v = Trailer_->GetValue("Size", false);
+  if (v && v->Kind() == TPDFKind::Numeric)
+    static_cast<TPDFNumeric*>(v)->Value = size;
+  else
+    Trailer_->SetValue("Size", Parser_->NewNumber(size));
+}
+
+TPDFIndObj* TPDFDocument::AddObject(TPDFObject* value) {
+  TPDFObject* size = Trailer_->GetValue("Size", false);
+  if (!size || size->Kind() != TPDFKind::Numeric) SetSize(1);
+  const int32_t num = HighestObjectNumber() + 1;
+  auto slot = std::make_unique<TPDFIndObj>(this, num, 0);
+  slot->SetValue(value);
+  TPDFIndObj* p = AppendSlot(std::move(slot));
+  SetSize(num + 1);
+  return p;
+}
+
+TPDFIndRef* TPDFDocument::AddObjectRef(TPDFObject* value) {
+  TPDFIndObj* slot = AddObject(value);
+  return Parser_->NewReference(slot->ObjNum, slot->GenNum);
+}
+
+void TPDFDocument::RemoveObject(int32_t num, int32_t gen) {
+  auto it = Index_.find(SlotKey(num, gen));
+  if (it == Index_.end()) return;
+  TPDFIndObj* slot = it->second;
+  Index_.erase(it);
+  if (num >= Highest_) HighestStale_ = true;
+  for (auto s = Store_.begin(); s != Store_.end(); ++s) {
+    if (s->get() == slot) {
+      std::unique_ptr<TPDFIndObj> gone = std::move(*s);
+      Store_.erase(s);
+      gone->ReleaseValue();
+      break;
+    }
+  }
+}
+
+void TPDFDocument::ParseAll() {
+  for (size_t i = 0; i < Store_.size(); ++i) Store_[i]->GetValue();
+}
+
+// ---- catalog and information dictionary ----
+
+TPDFDictionary* TPDFDocument::GetCatalog() {
+  TPDFObject* root = Trailer_->GetValue("Root", true);
+  if (root && root->Kind() == TPDFKind::Dictionary) return static_cast<TPDFDictionary*>(root);
+  TPDFDictionary* catalog = Parser_->NewDictionary();
+  Trailer_->SetValue("Root", AddObjectRef(catalog));
+  return catalog;
+}
+
+TPDFDictionary* TPDFDocument::GetPagesRoot() { return GetCatalog()->GetDictionary("Pages"); }
+
+TPDFIndObj* TPDFDocument::GetInfoObject() {
+  TPDFObject* info = Trailer_->GetValue("Info", false);
+  if (info && info->Kind() == TPDFKind::IndRef) {
+    auto* ref = static_cast<TPDFIndRef*>(info);
+    return FindObject(ref->RefNum, ref->RefGen);
+  }
+  TPDFIndObj* slot = AddObject(Parser_->NewDictionary());
+  Trailer_->SetValue("Info", Parser_->NewReference(slot->ObjNum, slot->GenNum));
+  return slot;
+}
+
+TPDFDictionary* TPDFDocument::GetInfoDictionary() {
+  TPDFIndObj* slot = GetInfoObject();
+  if (!slot) return nullptr;
+  slot->EnsureDecrypted();
+  TPDFObject* value = slot->GetValue();
+  return value ? value->AsDictionary() : nullptr;
+}

@@ -1,0 +1,221 @@
+// One PDF document in memory: its object store, loading from a file's bytes, and writing the
+// whole document back as a PDF file with one classic cross-reference table.
+//
+// The store holds one TPDFIndObj slot per indirect object. A loaded document keeps the whole
+// source file in memory; a slot is parsed from it on first use (GetValue), and slots never
+// parsed are copied byte for byte when the document is saved. Every TPDFObject belongs to the
+// document's pool (Parser()); references resolve through the store.
+//
+// Store order: the slots built at load come first, by ascending source offset (object-stream
+// members, whose offset is 0, before all others); slots created later follow in creation
+// order. The writer writes objects in that order.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "uPDFIndObj.h"
+#include "uPDFPageTree.h"
+#include "uPDFSecurityHandler.h"
+#include "uPDFSourceBytes.h"
+#include "uPDFStructure.h"
+
+// Highest object number accepted from a file (the PDF implementation limit on indirect
+// objects): the writer's table has one entry per number, so a single huge number in hostile
+// cross-reference data would otherwise cost gigabytes.
+constexpr int32_t kMaxObjectNumber = 8388607;
+// Nested parses (a stream whose /Length is another object, an object-stream member whose
+// container must be parsed first, ...) deeper than this resolve to nothing, so a chain of such
+// objects in hostile input cannot exhaust the stack.
+constexpr int kMaxNestedParses = 64;
+// Unloaded object texts longer than this go to the swap file when one is set.
+constexpr size_t kSwapThreshold = 1024;
+
+// Where the writer's bytes go: a file, a memory string or a caller's stream. Position counts
+// from the first byte the writer wrote. Write throws on failure.
+class TPDFOutput {
+ public:
+  virtual ~TPDFOutput() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  int64_t Position() const { return Written_; }
+
+ protected:
+  int64_t Written_ = 0;
+};
+
+class TPDFDocument {
+ public:
+  // Current date and time as a PDF date text ("D:..."), for ModDate and CreationDate.
+  using TDateTextSource = std::function<std::string()>;
+  // Current local time as days since 30 December 1899 with the fraction of the day; its
+  // decimal text seeds the /ID of a new document.
+  using TDayClock = std::function<double()>;
+
+  TPDFDocument();
+  ~TPDFDocument();
+  TPDFDocument(const TPDFDocument&) = delete;
+  TPDFDocument& operator=(const TPDFDocument&) = delete;
+
+  // ---- loading ----
+  // Each load first clears the document; on failure the document is left cleared. The
+  // security handler is then asked to open the document with the empty password.
+  bool LoadFromStream(std::istream& in);  // the bytes from the stream's position to its end
+  bool LoadFromString(TBytes bytes);
+  bool LoadFromFile(const std::string& path);
+
+  // ---- object store ----
+  // The slot with both numbers equal, or nothing.
+  TPDFIndObj* FindObject(int32_t num, int32_t gen) const;
+  // Appends value as a new object numbered highest + 1, generation 0; the trailer's Size
+  // becomes that number + 1.
+  TPDFIndObj* AddObject(TPDFObject* value);
+  // AddObject, then a new reference to it.
+  TPDFIndRef* AddObjectRef(TPDFObject* value);
+  // Removes and frees the slot (and its value); nothing when there is none.
+  void RemoveObject(int32_t num, int32_t gen);
+  int ObjectCount() const { return static_cast<int>(Store_.size()); }
+  TPDFIndObj* ObjectAt(int i) const { return Store_[static_cast<size_t>(i)].get(); }
+  // Highest object number in the store, 0 when it is empty.
+  int32_t HighestObjectNumber() const;
+  // The value a reference names, parsed on demand; nothing when there is no such slot. This is
+  // the pool's lookup hook.
+  TPDFObject* LookupIndirect(int32_t num, int32_t gen);
+  // Parses every slot not yet parsed, in store order.
+  void ParseAll();
+
+  // The trailer's Root; a missing or unusable catalog is replaced by a new empty one.
+  TPDFDictionary* GetCatalog();
+  // The catalog's Pages when it is a dictionary.
+  TPDFDictionary* GetPagesRoot();
+  // The object the trailer's Info refers to; a missing Info reference is replaced by a new
+  // empty dictionary. Nothing when the reference leads to no dictionary.
+  TPDFDictionary* GetInfoDictionary();
+  // The slot of the Info object, created as above; nothing when the reference leads nowhere.
+  TPDFIndObj* GetInfoObject();
+
+  TPDFStructure& Parser() { return *Parser_; }
+  // The newest trailer of the source (without Prev, Type, W, Index, Length and Filter), or the
+  // trailer of a new document. Changes here are written as they are.
+  TPDFDictionary* Trailer() const { return Trailer_; }
+  // The document's security handler; the trailer's /Encrypt is recorded on first use.
+  TPDFSecurityHandler& Security() { return *Security_; }
+  void SetSecurityHandler(std::unique_ptr<TPDFSecurityHandler> handler);
+  TPDFSecurityState SecurityState() { return Security_->State(*this); }
+  TPDFPageTree& PageTree() { return *PageTree_; }
+  // Creates a new page tree view over GetPagesRoot with the document's hooks.
+  void RebuildPageTree();
+
+  std::string Version;        // the header's version text, for example "1.4"
+  bool Linearized = false;    // the source announced itself as linearized
+  std::string_view Source() const { return Source_.View(); }
+  // Cross-reference entries recorded at load (after a save: the table written).
+  const std::vector<TXRefItem>& XRefItems() const { return XRefItems_; }
+
+  // Frees every object and gives the document an empty store, a new empty trailer and an
+  // empty page tree; the version text, the swap file name and the settings stay.
+  void Clear();
+  // Back to a freshly constructed document (no swap file, empty source).
+  void Init();
+
+  // ---- writing ----
+  // Writes the whole document: header, binary comment line, every object in store order, one
+  // classic cross-reference table, trailer, startxref. Offsets count from the first byte the
+  // writer writes. False when writing fails (what was written stays).
+  bool SaveToStream(std::ostream& out);
+  bool SaveTo(TPDFOutput& out);
+  // Writes to a temporary file in the target's folder and renames it over the target only
+  // after a complete write; on failure the target is untouched and no temporary file stays.
+  bool SaveToFile(const std::string& fileName);
+  // The whole file as bytes; empty when writing fails.
+  TBytes SaveToString();
+
+  // Sets one document information entry; value is Windows-1252 text, or UTF-16BE behind
+  // FE FF. Encrypted documents are left unchanged.
+  void SetInfoString(std::string_view key, std::string_view value);
+  // Sets ModDate to the current date text (what a save through the library object does).
+  void StampModDate();
+  // Clears the document and builds the blank one-page skeleton.
+  void InitNewDocument();
+
+  TDateTextSource DateTextSource;  // default: the system clock
+  TDayClock DayClock;              // default: the system clock
+
+  // ---- swap file ----
+  bool SetSwapFile(const std::string& fileName);
+  const std::string& SwapFileName() const { return SwapFileName_; }
+  // Opens the swap file for appending and reading (creating it when missing).
+  bool OpenSwapStream();
+  void CloseSwapStream();
+  bool SwapStreamOpen() const { return Swap_.is_open(); }
+  // Appends one record; false (nothing written) when the stream is closed or text is empty.
+  bool AppendSwapRecord(int32_t num, const TBytes& text);
+  // The text of the record of object num, searching from the last read position; empty when
+  // none is found.
+  TBytes ReadSwapRecord(int32_t num);
+  // Writes the document to memory (unloaded objects read back from the swap file), frees it,
+  // deletes the swap file and loads the written bytes again. Does nothing (true) without a swap
+  // file; false, with the document unchanged, when the write fails.
+  bool ReloadThroughMemory();
+
+ private:
+  friend class TPDFIndObj;
+
+  void PrepareLoad();
+  bool Load();
+  bool LoadSteps();
+  bool CheckHeader();
+  bool ReadCrossReference();
+  void BuildStore(const std::vector<int32_t>& boundaries);
+  void DetectLinearization();
+  void IndexSlot(TPDFIndObj* slot);
+  TPDFIndObj* AppendSlot(std::unique_ptr<TPDFIndObj> slot);
+  void SetSize(int32_t size);
+
+  // Bytes of the source span of slot, cut to the source.
+  std::string_view SpanOf(const TPDFIndObj& slot) const;
+  // The bytes of an object-stream member; false when the member cannot be found.
+  bool FindMemberBytes(const TPDFIndObj& slot, TBytes& bytes);
+
+  void WriteObject(TPDFOutput& out, TPDFIndObj& slot, TPDFSecurityState state, int32_t& gen);
+  std::string NowDateText() const;
+
+  TPDFSourceBytes Source_;
+  std::unique_ptr<TPDFStructure> Parser_;
+  std::vector<std::unique_ptr<TPDFIndObj>> Store_;
+  // (number, generation) -> slot. Numbers come from the recording rule and AddObject, so no
+  // two slots share both numbers.
+  std::unordered_map<uint64_t, TPDFIndObj*> Index_;
+  mutable int32_t Highest_ = 0;
+  mutable bool HighestStale_ = false;
+  TPDFDictionary* Trailer_ = nullptr;  // held
+  std::unique_ptr<TPDFPageTree> PageTree_;
+  std::unique_ptr<TPDFSecurityHandler> Security_;
+  // Fonts (the content layer's font list) and images join the document here.
+
+  std::vector<TXRefItem> XRefItems_;
+  std::vector<bool> Recorded_;  // object numbers already recorded at load
+  bool TrailerTaken_ = false;
+  int ParseDepth_ = 0;
+
+  // The last object stream decoded, so extracting its members one by one decodes it once.
+  struct TObjStmCache {
+    const TPDFStream* Stream = nullptr;
+    TBytes Encoded;    // the container's data when decoded, to notice a change
+    TBytes DictText;   // its dictionary, likewise
+    TBytes Decoded;
+    int32_t First = 0;
+    std::vector<std::pair<bool, double>> Header;  // (is a number, value) per header element
+  };
+  TObjStmCache ObjStm_;
+
+  std::string SwapFileName_;
+  std::fstream Swap_;
+  int64_t SwapReadPos_ = 0;
+};

@@ -1,0 +1,138 @@
+// The writer: every save is a full rewrite with one classic cross-reference table. Objects
+// never parsed are copied from the source bytes; parsed objects are serialized again.
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+#include "uPDFDocument.h"
+#include "uPDFOutput.h"
+
+namespace {
+
+constexpr char kBinaryComment[] = "%\xE2\xE3\xCF\xD3\n";
+constexpr int32_t kFreeHeadGeneration = 65535;
+constexpr int32_t kMaxTableGeneration = 99999;  // the table's generation field has 5 digits
+
+bool EndsWithLineEnd(std::string_view text) { return !text.empty() && (text.back() == '\n' || text.back() == '\r'); }
+
+std::string ObjHeader(int32_t num, int32_t gen, std::string_view keyword) {
+  std::string text = std::to_string(num);
+  text.push_back(' ');
+  text += std::to_string(gen);
+  text += keyword;
+  return text;
+}
+
+}  // namespace
+
+void TPDFDocument::WriteObject(TPDFOutput& out, TPDFIndObj& slot, TPDFSecurityState state, int32_t& gen) {
+  gen = slot.GenNum < 0 ? 0 : slot.GenNum;
+  TBytes owned;
+  std::string_view text;
+  if (slot.Compressed && !slot.Parsed && !slot.Unloaded && state == TPDFSecurityState::Handled)
+    slot.GetValue();  // members of encrypted files are written as decrypted, then re-encrypted values
+  std::string_view rest;
+  if (!slot.Compressed && !slot.Parsed && !slot.Unloaded && !SplitObjectText(SpanOf(slot), slot.ObjNum, slot.GenNum, rest))
+    slot.GetValue();  // a span holding another object's text (a wrong offset) would give the table a false entry
+  if (slot.Parsed) {
+    if (state == TPDFSecurityState::Handled) slot.Reencrypt();
+    owned = slot.GetText();
+    text = owned;
+  } else if (slot.Unloaded) {
+    owned = slot.InSwapFile ? ReadSwapRecord(slot.ObjNum) : slot.Text;
+    text = owned;
+  } else if (!slot.Compressed) {
+    text = SpanOf(slot);
+  } else {
+    TBytes member;
+    owned = ObjHeader(slot.ObjNum, slot.GenNum, " obj\r");
+    if (FindMemberBytes(slot, member)) {
+      owned += member;
+      owned += "\nendobj\n";
+    } else {
+      owned += "null\rendobj";
+    }
+    text = owned;
+  }
+  if (text.empty()) {
+    owned = ObjHeader(slot.ObjNum, gen, " obj\n") + "null\nendobj\n";
+    text = owned;
+  }
+  out.Write(text);
+  if (!EndsWithLineEnd(text)) out.Write("\n");
+}
+
+bool TPDFDocument::SaveTo(TPDFOutput& out) {
+  try {
+    XRefItems_.clear();
+    out.Write("%PDF-" + Version + "\n");
+    out.Write(std::string_view(kBinaryComment, sizeof(kBinaryComment) - 1));
+    const int32_t highest = Store_.empty() ? 0 : std::max(0, HighestObjectNumber());
+    XRefItems_.resize(static_cast<size_t>(highest) + 1);
+    for (size_t i = 0; i < XRefItems_.size(); ++i) {
+      XRefItems_[i].ObjNum = static_cast<int32_t>(i);
+      XRefItems_[i].GenNum = i == 0 ? kFreeHeadGeneration : 1;
+    }
+    const TPDFSecurityState state = Security_->State(*this);
+    for (size_t i = 0; i < Store_.size(); ++i) {
+      TPDFIndObj& slot = *Store_[i];
+      if (slot.ObjNum < 0 || slot.ObjNum > highest) continue;
+      const int64_t offset = out.Position();
+      int32_t gen = 0;
+      WriteObject(out, slot, state, gen);
+      TXRefItem& item = XRefItems_[static_cast<size_t>(slot.ObjNum)];
+      item.Offset = static_cast<int32_t>(offset);
+      item.GenNum = gen;
+      item.InUse = true;
+    }
+
+    const int64_t tableOffset = out.Position();
+    std::string table = "xref\n0 " + std::to_string(XRefItems_.size()) + "\n";
+    // Free entries chain upwards from entry 0, each naming the next free number.
+    std::vector<int32_t> nextFree(XRefItems_.size(), 0);
+    int32_t next = 0;
+    for (size_t i = XRefItems_.size(); i-- > 0;) {
+      nextFree[i] = next;
+      if (!XRefItems_[i].InUse) next = static_cast<int32_t>(i);
+    }
+    char entry[32];
+    table.reserve(table.size() + XRefItems_.size() * 20);
+    for (size_t i = 0; i < XRefItems_.size(); ++i) {
+      const TXRefItem& item = XRefItems_[i];
+      const long long field = item.InUse ? item.Offset : nextFree[i];
+      const int gen = item.GenNum > kMaxTableGeneration ? kMaxTableGeneration : item.GenNum;
+      std::snprintf(entry, sizeof(entry), "%010lld %05d %c \n", field, gen, item.InUse ? 'n' : 'f');
+      table.append(entry, 20);
+      if (table.size() >= (1 << 20)) {
+        out.Write(table);
+        table.clear();
+      }
+    }
+    table += "trailer\n";
+    Trailer_->AppendText(table);
+    table += "startxref\n" + std::to_string(tableOffset) + "\n%%EOF\n";
+    out.Write(table);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TPDFDocument::SaveToStream(std::ostream& out) {
+  TPDFStreamOutput output(out);
+  return SaveTo(output);
+}
+
+TBytes TPDFDocument::SaveToString() {
+  TBytes bytes;
+  TPDFStringOutput output(bytes);
+  if (!SaveTo(output)) return {};
+  return bytes;
+}
+
+bool TPDFDocument::SaveToFile(const std::string& fileName) {
+  TPDFSafeFileOutput output(fileName);
+  if (!output.IsOpen()) return false;
+  if (!SaveTo(output)) return false;
+  return output.Commit();
+}

@@ -1,0 +1,112 @@
+// The real-PDF corpus: every file loads or fails as the manifest says, and every file that
+// loads saves to a file the peer tools accept with the input's pages and fields.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "uPDFDocument.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TManifestRow {
+  std::string File;
+  bool MayFail;  // damaged input: no cross-reference repair, loading may fail
+};
+
+std::vector<TManifestRow> Manifest() {
+  std::vector<TManifestRow> rows;
+  std::ifstream in(testsupport::CorpusDir() / "manifest.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    std::string col;
+    while (std::getline(ss, col, '\t')) cols.push_back(col);
+    if (cols.size() < 9) continue;
+    rows.push_back({cols[0], cols[8].find("load may fail") != std::string::npos});
+  }
+  return rows;
+}
+
+bool HaveTool(const char* command) { return std::system(command) == 0; }
+
+TEST(CorpusTest, LoadAndSaveEveryFile) {
+  REQUIRE_CORPUS();
+  const fs::path outDir = fs::temp_directory_path() / ("tessoran-corpus-" + std::to_string(::getpid()));
+  fs::remove_all(outDir);
+  fs::create_directories(outDir);
+  std::ofstream listing(outDir / "list.tsv");
+  int loaded = 0;
+  for (const TManifestRow& row : Manifest()) {
+    SCOPED_TRACE(row.File);
+    const std::string path = (testsupport::CorpusDir() / row.File).string();
+    TPDFDocument doc;
+    doc.DateTextSource = [] { return std::string("D:20240101000000Z"); };
+    const bool ok = doc.LoadFromFile(path);
+    if (!row.MayFail) {
+      EXPECT_TRUE(ok) << "must load";
+    }
+    if (!ok) {
+      EXPECT_EQ(doc.ObjectCount(), 0);
+      continue;
+    }
+    ++loaded;
+    const std::string first = doc.SaveToString();
+    ASSERT_FALSE(first.empty());
+    // Untouched objects keep their source bytes, at the offsets the table gives.
+    for (int i = 0; i < doc.ObjectCount(); ++i) {
+      const TPDFIndObj* slot = doc.ObjectAt(i);
+      if (slot->Parsed || slot->Compressed || slot->ObjNum >= static_cast<int>(doc.XRefItems().size())) continue;
+      const std::string_view span = doc.Source().substr(slot->SourceOffset, slot->SourceLength);
+      const size_t at = static_cast<size_t>(doc.XRefItems()[static_cast<size_t>(slot->ObjNum)].Offset);
+      EXPECT_EQ(first.compare(at, span.size(), span.data(), span.size()), 0) << "object " << slot->ObjNum;
+    }
+    if (doc.SecurityState() != TPDFSecurityState::None) {
+      EXPECT_EQ(doc.SaveToString(), first) << "encrypted documents save identically";
+      continue;
+    }
+    // A second load and save with another clock differs only in the ModDate text.
+    doc.StampModDate();
+    const std::string a = doc.SaveToString();
+    TPDFDocument again;
+    again.DateTextSource = [] { return std::string("D:20250606060606Z"); };
+    ASSERT_TRUE(again.LoadFromFile(path));
+    again.StampModDate();
+    const std::string b = again.SaveToString();
+    ASSERT_EQ(a.size(), b.size());
+    size_t lo = 0, hi = a.size();
+    while (lo < a.size() && a[lo] == b[lo]) ++lo;
+    while (hi > lo && a[hi - 1] == b[hi - 1]) --hi;
+    EXPECT_LE(hi - lo, 14u) << "outputs differ beyond the date";
+
+    const fs::path out = outDir / row.File;
+    ASSERT_TRUE(again.SaveToFile(out.string()));
+    listing << row.File << '\t' << out.string() << '\t' << (row.MayFail ? "broken" : "sound") << '\n';
+  }
+  listing.close();
+  EXPECT_GT(loaded, 200);
+
+  if (!HaveTool("qpdf --version >/dev/null 2>&1") || !HaveTool("/usr/bin/python3 -c 'import pypdf' >/dev/null 2>&1")) {
+    fs::remove_all(outDir);
+    GTEST_SKIP() << "qpdf or pypdf missing: outputs not checked by peers";
+  }
+  const std::string command = "timeout 1200 /usr/bin/python3 " TESSORAN_CHECK_SAVED " '" +
+                              testsupport::CorpusDir().string() + "' '" + (outDir / "list.tsv").string() + "' > '" +
+                              (outDir / "report.txt").string() + "' 2>&1";
+  const int rc = std::system(command.c_str());
+  const std::string report = testsupport::ReadFileBytes(outDir / "report.txt");
+  EXPECT_EQ(rc, 0) << report;
+  fs::remove_all(outDir);
+}
+
+}  // namespace
