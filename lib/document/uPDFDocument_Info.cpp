@@ -1,29 +1,8 @@
 // Document information entries and the blank document.
-#include <charconv>
-#include <ctime>
-
 #include "uPDFDocument.h"
 #include "uPDFMD5.h"
 #include "uPDFTextUtils.h"
 
-namespace {
-
-constexpr double kSecondsPerDay = 86400.0;
-// Days from 30 December 1899 (day 0 of the date clock) to 1 January 1970.
-constexpr double kUnixEpochDay = 25569.0;
-
-double SystemDayClock() {
-  std::time_t now = std::time(nullptr);
-  return kUnixEpochDay + (static_cast<double>(now) + LocalUTCOffsetMinutes(now) * 60.0) / kSecondsPerDay;
-}
-
-std::string DecimalText(double value) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::general, 15);
-  return std::string(buf, r.ptr);
-}
-
-}  // namespace
 
 std::string TPDFDocument::NowDateText() const { return DateTextSource ? DateTextSource() : PDFDateNow(); }
 
@@ -87,7 +66,7 @@ void TPDFDocument::InitNewDocument() {
 
   Trailer_->SetValue("Root", root);
   Trailer_->SetValue("Info", info);
-  const std::string digest = MD5Digest(DecimalText(DayClock ? DayClock() : SystemDayClock()));
+  const std::string digest = MD5Digest(DateTimeNumberText(DayClock ? DayClock() : DateTimeNumberNow()));
   Trailer_->SetValue("ID", pool.NewArrayOf({pool.NewString(digest, true), pool.NewString(digest, true)}));
   RebuildPageTree();
 }
