@@ -64,6 +64,8 @@ void TPDFDocument::WriteObject(TPDFOutput& out, TPDFIndObj& slot, TPDFSecuritySt
 
 bool TPDFDocument::SaveTo(TPDFOutput& out) {
   try {
+    // Drawing on the current page reaches its content stream when the stream is read.
+    PageTree_->FlushDrawing();
     XRefItems_.clear();
     out.Write("%PDF-" + Version + "\n");
     out.Write(std::string_view(kBinaryComment, sizeof(kBinaryComment) - 1));

@@ -66,23 +66,24 @@ TEST(DocumentWriterTest, FreeEntriesFormAChain) {
 }
 
 TEST(DocumentWriterTest, UntouchedObjectsAreCopiedByteForByte) {
+  // Loading reads page 1 and its content; the objects after them stay untouched.
   std::vector<fixture::TObject> objs = fixture::OnePage();
-  objs[3].Body = "<< /Length 7 >>\r\nstream\r\nBT ET q\r\nendstream  % keep me";
+  objs.push_back({6, "<< /Length 7 >>\r\nstream\r\nBT ET q\r\nendstream  % keep me"});
   fixture::TBuilt b = fixture::Classic(objs);
   TPDFDocument doc;
   ASSERT_TRUE(doc.LoadFromString(b.Bytes));
   const std::string out = doc.SaveToString();
   ExpectConsistentTable(out);
-  for (int n : {3, 4, 5}) {
+  for (int n : {5, 6}) {
     const TPDFIndObj* slot = doc.FindObject(n, 0);
     ASSERT_FALSE(slot->Parsed);
     const std::string source(doc.Source().substr(slot->SourceOffset, slot->SourceLength));
     EXPECT_NE(out.find(source), std::string::npos) << "object " << n;
   }
   // The last object's span ends where the old table begins.
-  const TPDFIndObj* last = doc.FindObject(5, 0);
+  const TPDFIndObj* last = doc.FindObject(6, 0);
   EXPECT_EQ(last->SourceOffset + last->SourceLength, b.XRefOffset);
-  EXPECT_EQ(out.find("xref"), out.rfind("xref\n0 6"));
+  EXPECT_EQ(out.find("xref"), out.rfind("xref\n0 7"));
   EXPECT_EQ(out.find("%%EOF"), out.size() - 6);
 }
 
