@@ -111,7 +111,15 @@ bool TPDFDocument::SaveTo(TPDFOutput& out) {
       }
     }
     table += "trailer\n";
+    // /Size is the number of table entries (ISO 32000-1, 7.5.5). A source's stale value would
+    // send readers after objects the table does not have, so the written trailer states the
+    // table's; the held trailer keeps its own.
+    TPDFObject* size = Trailer_->GetValue("Size", false);
+    TPDFNumeric* number = size && size->Kind() == TPDFKind::Numeric ? static_cast<TPDFNumeric*>(size) : nullptr;
+    const double heldSize = number ? number->Value : 0;
+    if (number) number->Value = static_cast<double>(XRefItems_.size());
     Trailer_->AppendText(table);
+    if (number) number->Value = heldSize;
     table += "startxref\n" + std::to_string(tableOffset) + "\n%%EOF\n";
     out.Write(table);
     return true;
