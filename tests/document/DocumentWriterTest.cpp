@@ -87,6 +87,22 @@ TEST(DocumentWriterTest, UntouchedObjectsAreCopiedByteForByte) {
   EXPECT_EQ(out.find("%%EOF"), out.size() - 6);
 }
 
+TEST(DocumentWriterTest, TrailerSizeStatesTheTableEntries) {
+  // A source whose /Size does not match its objects: the written /Size counts the written
+  // table, the document's own trailer keeps its value.
+  const std::pair<const char*, int> cases[] = {{"/Size 45", 6}, {"/Size 2", 6}};
+  for (auto [size, written] : cases) {
+    std::string bytes = fixture::Classic(fixture::OnePage()).Bytes;
+    bytes.replace(bytes.find("/Size 6"), 7, size);
+    TPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromString(bytes)) << size;
+    const std::string out = doc.SaveToString();
+    EXPECT_NE(out.find("trailer\n<<\n/Size " + std::to_string(written) + "\n"), std::string::npos) << size;
+    EXPECT_EQ("/Size " + std::to_string(doc.Trailer()->GetInteger("Size", 0)), size);
+    ExpectConsistentTable(out);
+  }
+}
+
 TEST(DocumentWriterTest, ParsedStreamEndsWithEndstreamEndobj) {
   fixture::TBuilt b = fixture::Classic(fixture::OnePage());
   TPDFDocument doc;
