@@ -2,6 +2,7 @@
 // version, temporary folder, JPEG quality, progress.
 #include "TTessoran.h"
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -72,10 +73,12 @@ std::unique_ptr<TPDFDocument> TTessoran::MakeNewDocument() {
 }
 
 int32_t TTessoran::Append(std::unique_ptr<TPDFDocument> document) {
-  // Handles are never 0 and never reused while the object lives.
-  while (NextHandle_ <= 0 || FindEntry(NextHandle_)) NextHandle_ = NextHandle_ <= 0 ? 1 : NextHandle_ + 1;
+  // Handles count up from 1 and are never 0; one still in the list is never given again.
+  auto advance = [this] { NextHandle_ = NextHandle_ >= INT32_MAX || NextHandle_ < 1 ? 1 : NextHandle_ + 1; };
+  while (NextHandle_ < 1 || FindEntry(NextHandle_)) advance();
   TDocumentEntry entry;
-  entry.Handle = NextHandle_++;
+  entry.Handle = NextHandle_;
+  advance();
   entry.Document = std::move(document);
   Documents_.push_back(std::move(entry));
   return Documents_.back().Handle;
@@ -132,6 +135,10 @@ int32_t TTessoran::SetJPEGQuality(int32_t quality) {
   JPEGQuality_ = quality < kMinJPEGQuality ? kMinJPEGQuality : quality > kMaxJPEGQuality ? kMaxJPEGQuality : quality;
   return 1;
 }
+
+std::string TTessoran::Win1252ToUtf8(const std::string& text) { return ::Win1252ToUtf8(text); }
+
+std::string TTessoran::Utf8ToWin1252(const std::string& text) { return ::Utf8ToWin1252(text); }
 
 void TTessoran::ReportProgress(int32_t p) {
   if (!Progress_ || ProgressFileCount_ < 1) return;

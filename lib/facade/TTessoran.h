@@ -150,6 +150,11 @@ class TTessoran {
   // Draws one line of text with its baseline start at (x, y); 0 without a font.
   int32_t DrawText(double x, double y, const std::string& text);
 
+  // ---- text conversion for hosts (TTessoran.cpp) ----
+  // The library's text is Windows-1252; hosts that speak UTF-8 convert at their boundary.
+  static std::string Win1252ToUtf8(const std::string& text);
+  static std::string Utf8ToWin1252(const std::string& text);
+
   // ---- annotations of the selected page (TTessoran_Annots.cpp) ----
   int32_t AnnotationCount();
   int32_t GetAnnotIntProperty(int32_t index, int32_t key);
@@ -185,6 +190,8 @@ class TTessoran {
   // Overall progress of step percentage p; calls the callback when it changed.
   void ReportProgress(int32_t p);
 
+  // The selected font while it belongs to the selected document, else none.
+  TPDFFont* CurrentFont();
   // Page helpers.
   void SelectFontOnPage(double keepSize);
   double NewPageWidth();

@@ -54,7 +54,7 @@ int32_t TTessoran::SelectedPage() { return Doc().PageTree().CurrentPage(); }
 // The selected font goes on the page now current (SelectFont sets the size to 12); a size
 // above 0 in keepSize is set again afterwards.
 void TTessoran::SelectFontOnPage(double keepSize) {
-  if (!SelectedFont_) return;
+  if (!CurrentFont()) return;
   TPDFPageTree& tree = Doc().PageTree();
   tree.AddFontResource(*SelectedFont_);
   tree.Painter().SetFont(SelectedFont_, 12);

@@ -9,6 +9,12 @@ constexpr double kSelectedFontSize = 12;
 
 }  // namespace
 
+TPDFFont* TTessoran::CurrentFont() {
+  // A document that was emptied and read again (encryption set-up) has new fonts.
+  if (SelectedFont_ && Doc().IndexOfFont(SelectedFont_) < 0) SelectedFont_ = nullptr;
+  return SelectedFont_;
+}
+
 int32_t TTessoran::AddStandardFont(int32_t index) {
   return Guarded(0, [&] {
     TPDFFont* font = Doc().AddStandardFont(index);
@@ -32,12 +38,12 @@ int32_t TTessoran::SelectFont(int32_t fontHandle) {
   });
 }
 
-int32_t TTessoran::SelectedFont() { return SelectedFont_ ? Doc().IndexOfFont(SelectedFont_) + 1 : 0; }
+int32_t TTessoran::SelectedFont() { return CurrentFont() ? Doc().IndexOfFont(SelectedFont_) + 1 : 0; }
 
 int32_t TTessoran::SetTextSize(double size) {
   return Guarded(0, [&] {
     if (Doc().FontCount() == 0 && !AddStandardFont(kDefaultFontIndex)) return 0;
-    if (!SelectedFont_ && !SelectFont(1)) return 0;
+    if (!CurrentFont() && !SelectFont(1)) return 0;
     Doc().PageTree().Painter().SetFont(SelectedFont_, size);
     return 1;
   });

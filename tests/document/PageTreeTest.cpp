@@ -3,6 +3,7 @@
 // are cyclic or inconsistent.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -289,6 +290,18 @@ TEST(PageTreeTest, DrawingReachesTheFileWhenSaved) {
   EXPECT_NE(saved.find("1 2 m 3 4 l S\n"), std::string::npos);
 }
 
+TEST(PageTreeTest, DrawingSurvivesUnloadingAndReloading) {
+  auto doc = Load(TwoLevels());
+  doc->PageTree().Painter().DrawLine(1, 2, 3, 4);
+  const std::string swap = (std::filesystem::temp_directory_path() / "tessoran-pagetree-swap.dat").string();
+  ASSERT_TRUE(doc->SetSwapFile(swap));
+  ASSERT_TRUE(doc->OpenSwapStream());
+  for (int i = 0; i < doc->ObjectCount(); ++i) doc->ObjectAt(i)->Unload();
+  ASSERT_TRUE(doc->ReloadThroughMemory());
+  EXPECT_NE(doc->SaveToString().find("1 2 m 3 4 l S\n"), std::string::npos);
+  EXPECT_EQ(doc->PageTree().Count(), 4);
+}
+
 TEST(PageTreeTest, CombineLayersJoinsTheContentStreams) {
   auto doc = Load({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                    {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
@@ -349,6 +362,8 @@ TEST(PageTreeTest, InsertPagesIntoTheNodeOfThePageBefore) {
   EXPECT_EQ(Dict(Value(*doc, 2)->AsDictionary(), "Kids"), nullptr);
   ExpectConsistent(*doc);
 
+  tree.SelectPage(6);
+  EXPECT_EQ(tree.CurrentPageDictionary()->ObjNum, 8) << "pages behind the new ones are found at their new numbers";
   tree.InsertPages(1, 1, 10, 10);   // front of the root
   tree.InsertPages(8, 1, 10, 10);   // end of the root
   tree.InsertPages(10, 1, 10, 10);  // beyond Count + 1: refused
@@ -481,6 +496,10 @@ TEST(PageTreeTest, FieldWidgetsInAnnots) {
   TPDFIndRef* ref = tree.CurrentPageRef();
   ASSERT_NE(ref, nullptr);
   EXPECT_EQ(ref->ToText(), "3 0 R");
+  std::vector<std::pair<int32_t, int32_t>> reported;
+  tree.OnPageReached = [&reported](int32_t num, int32_t gen) { reported.emplace_back(num, gen); };
+  tree.ReportCurrentPage();
+  EXPECT_EQ(reported, (std::vector<std::pair<int32_t, int32_t>>{{3, 0}}));
 }
 
 // ---- trees that loop or do not add up ----

@@ -34,7 +34,9 @@ TEST(CorpusPagesTest, PageCountsMatchAndEveryPageSelects) {
     }
     for (int32_t n = 1; n <= count; ++n) {
       const int32_t selected = lib.SelectPage(n);
-      if (!row.MayFail) EXPECT_EQ(selected, 1) << "page " << n;
+      if (!row.MayFail) {
+        EXPECT_EQ(selected, 1) << "page " << n;
+      }
       EXPECT_GE(lib.PageWidth(), 0);
       const int32_t annots = lib.AnnotationCount();
       for (int32_t a = 1; a <= annots; ++a) lib.GetAnnotDblProperty(a, 107);

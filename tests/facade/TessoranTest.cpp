@@ -61,6 +61,8 @@ TEST(TessoranTest, AFreshObject) {
   EXPECT_EQ(lib.GetInformation(9), "");
   EXPECT_EQ(lib.Encrypted(), 0);
   EXPECT_EQ(lib.Linearized(), 0);
+  EXPECT_EQ(TTessoran::Win1252ToUtf8("5 \x80"), "5 \xE2\x82\xAC");
+  EXPECT_EQ(TTessoran::Utf8ToWin1252("\xC3\xA9"), "\xE9");
 }
 
 TEST(TessoranTest, BlankDocumentSavedAtOnce) {
