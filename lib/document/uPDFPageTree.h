@@ -95,7 +95,8 @@ class TPDFPageTree {
   // A new reference to the current page; nothing when it is not an indirect object.
   TPDFIndRef* CurrentPageRef() const;
   bool Prepared() const { return Prepared_; }
-  // Empties the page cache.
+  // Empties the page cache (and forgets where the last walk ended). The operations here keep
+  // it right themselves; code that changes /Kids or /Count directly must call it.
   void ClearCache();
 
   // ---- page size (points) ----
