@@ -16,6 +16,7 @@ constexpr int kExitUsage = 2;  // wrong arguments
 // Options of the whole tool and the result of the command that ran.
 struct TCliContext {
   int ExitCode = kExitOk;
+  std::string Password;  // of encrypted input documents
 };
 
 // Prints "tessoran: message" on stderr; returns kExitFile.
@@ -26,3 +27,4 @@ bool OpenDocument(TTessoran& lib, const std::string& path);
 
 void AddInfoCommand(CLI::App& app, TCliContext& context);
 void AddSaveCommand(CLI::App& app, TCliContext& context);
+void AddFieldsCommand(CLI::App& app, TCliContext& context);

@@ -19,7 +19,8 @@ int RunInfo(const std::string& file) {
   std::cout << "version: " << lib.GetInformation(0) << "\n"
             << "pages: " << lib.PageCount() << "\n"
             << "linearized: " << (lib.Linearized() ? "yes" : "no") << "\n"
-            << "encryption: " << EncryptionText(lib.Encrypted()) << "\n";
+            << "encryption: " << EncryptionText(lib.Encrypted()) << "\n"
+            << "fields: " << lib.FormFieldCount() << "\n";
   return kExitOk;
 }
 

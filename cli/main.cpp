@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   TCliContext context;
   AddInfoCommand(app, context);
   AddSaveCommand(app, context);
+  AddFieldsCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

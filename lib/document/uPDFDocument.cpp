@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "uPDFForm.h"
 #include "uPDFTextUtils.h"
 
 namespace {
@@ -28,6 +29,7 @@ TPDFDocument::TPDFDocument() {
 }
 
 TPDFDocument::~TPDFDocument() {
+  DropForm();
   CloseSwapStream();
   if (!SwapFileName_.empty()) {
     std::error_code ec;
@@ -39,6 +41,7 @@ TPDFDocument::~TPDFDocument() {
 }
 
 void TPDFDocument::Init() {
+  DropForm();
   CloseSwapStream();
   SwapFileName_.clear();
   SwapReadPos_ = 0;
@@ -53,7 +56,7 @@ void TPDFDocument::Init() {
     num = slot->ObjNum;
     gen = slot->GenNum;
   };
-  PageTree_ = std::make_unique<TPDFPageTree>();
+  ReplacePageTree(std::make_unique<TPDFPageTree>());
   if (!Security_) Security_ = std::make_unique<TPDFSecurityHandler>();
   Security_->Reset();
   XRefItems_.clear();
@@ -65,6 +68,7 @@ void TPDFDocument::Init() {
 }
 
 void TPDFDocument::Clear() {
+  DropForm();
   Store_.clear();
   Index_.clear();
   Highest_ = 0;
@@ -76,7 +80,7 @@ void TPDFDocument::Clear() {
   TPDFStructure::Hold(Trailer_);
   Source_.Clear();
   // The painter of the old page tree may point at a font; the tree goes first.
-  PageTree_ = std::make_unique<TPDFPageTree>();
+  ReplacePageTree(std::make_unique<TPDFPageTree>());
   Fonts_.clear();
   Security_->Reset();
   ObjStm_ = {};
@@ -89,8 +93,13 @@ void TPDFDocument::SetSecurityHandler(std::unique_ptr<TPDFSecurityHandler> handl
   Security_->Reset();
 }
 
+void TPDFDocument::ReplacePageTree(std::unique_ptr<TPDFPageTree> tree) {
+  if (PageTree_) tree->ContinueRevision(*PageTree_);
+  PageTree_ = std::move(tree);
+}
+
 void TPDFDocument::RebuildPageTree() {
-  PageTree_ = std::make_unique<TPDFPageTree>(GetPagesRoot());
+  ReplacePageTree(std::make_unique<TPDFPageTree>(GetPagesRoot()));
   PageTree_->OnPageReached = [this](int32_t num, int32_t gen) {
     TPDFSecurityHandler& security = Security();
     if (security.State(*this) == TPDFSecurityState::Handled && security.PasswordAccepted())
