@@ -8,14 +8,10 @@ void TPDFDocument::DropForm() { Form_.reset(); }
 bool TPDFDocument::LoadForm() {
   if (FormLookedFor_) return Form_ != nullptr;
   FormLookedFor_ = true;
-  TPDFDictionary* catalog = GetCatalog();
-  // Only an indirect /AcroForm is recognised; a direct dictionary is no form.
-  TPDFObject* entry = catalog->GetValue(formkey::kAcroForm, false);
-  TPDFDictionary* acroForm = nullptr;
-  if (entry && entry->Kind() == TPDFKind::IndRef) {
-    TPDFObject* value = static_cast<TPDFIndRef*>(entry)->Resolve();
-    acroForm = value ? value->AsDictionary() : nullptr;
-  }
+  // /AcroForm may be given directly in the catalog as well as by reference (ISO 32000-1,
+  // 7.7.2, Table 28); most form producers write it directly.
+  TPDFObject* entry = GetCatalog()->GetValue(formkey::kAcroForm, true);
+  TPDFDictionary* acroForm = entry ? entry->AsDictionary() : nullptr;
   DropForm();
   if (!acroForm) return false;
   Form_ = std::make_unique<TPDFForm>(acroForm);

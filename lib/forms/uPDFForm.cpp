@@ -83,8 +83,8 @@ void TPDFForm::Build() {
     TPDFField* field = Append(dict, next.Ref, next.Parent);
     const uint8_t type = field->FieldType();
     if (type == kFieldCheckBox || type == kFieldRadioButton) continue;
-    // /Kids given by reference is not followed.
-    TPDFObject* kids = dict->GetValue(kKids, false);
+    // /Kids may be given by reference, like any array.
+    TPDFObject* kids = dict->GetValue(kKids, true);
     if (!kids || kids->Kind() != TPDFKind::Array) continue;
     field->HasKids = true;
     if (next.Depth + 1 < TPDFField::kMaxFieldDepth) pushItems(static_cast<TPDFArray*>(kids), field, next.Depth + 1);

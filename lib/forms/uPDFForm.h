@@ -2,8 +2,9 @@
 // tree flattened into one ordered list of TPDFField records, which the library addresses by
 // position (1-based at the facade).
 //
-// The list is the field tree in depth-first pre-order from /Fields: every node reached through
-// an indirect reference is an entry (non-terminal fields, terminal fields and widget kids
+// The list is the field tree in depth-first pre-order from /Fields (the /AcroForm dictionary
+// and its /Fields and /Kids arrays may each be given directly or by reference): every node
+// reached through an indirect reference is an entry (non-terminal fields, terminal fields and widget kids
 // alike), a node before its kids, except that the descent stops at check boxes and radio
 // groups, whose widgets are reached through sub names. A reference met a second time (shared
 // or cyclic /Kids, a /Fields array naming a field twice) is not entered again.

@@ -98,10 +98,10 @@ TEST(FormTest, EntriesTypesAndTitles) {
         {11, "[1 2 3]"},
         {12, "<< /T (k) /Parent 10 0 R >>"}},
        "10:a:1 12:a.k:1"},
-      {"kids given by reference are not followed",
+      {"kids given by reference",
        "[10 0 R]",
        {{10, "<< /T (a) /FT /Tx /Kids 11 0 R >>"}, {11, "[12 0 R]"}, {12, "<< /T (k) >>"}},
-       "10:a:1"},
+       "10:a:1 12:a.k:0"},
       {"fields given by reference",
        "11 0 R",
        {{10, "<< /T (a) /FT /Tx >>"}, {11, "[10 0 R]"}},
@@ -253,13 +253,19 @@ TEST(FormTest, NeedAppearances) {
 }
 
 TEST(FormTest, DocumentFindsCreatesAndRebuildsItsForm) {
-  // A direct /AcroForm dictionary is not a form.
+  // /AcroForm given directly in the catalog, as most producers write it.
   TFormSpec direct;
   direct.CatalogAcroForm = "<< /Fields [10 0 R] >>";
   direct.Objects = {{10, "<< /T (a) /FT /Tx >>"}};
   TLoaded d(direct);
-  EXPECT_EQ(d.Form, nullptr);
-  EXPECT_FALSE(d.Doc.LoadForm());
+  ASSERT_NE(d.Form, nullptr);
+  EXPECT_EQ(Listing(d.Form), "10:a:1");
+  TFormSpec notDictionary;
+  notDictionary.CatalogAcroForm = "10 0 R";
+  notDictionary.Objects = {{10, "[4 0 R]"}};
+  TLoaded nd(notDictionary);
+  EXPECT_EQ(nd.Form, nullptr);
+  EXPECT_FALSE(nd.Doc.LoadForm());
 
   // No form: the document is not searched again until CreateAcroForm.
   TFormSpec none;
@@ -277,7 +283,8 @@ TEST(FormTest, DocumentFindsCreatesAndRebuildsItsForm) {
   // An existing /AcroForm stays as it is.
   TLoaded direct2(direct);
   direct2.Doc.CreateAcroForm();
-  EXPECT_FALSE(direct2.Doc.LoadForm());
+  ASSERT_TRUE(direct2.Doc.LoadForm());
+  EXPECT_EQ(direct2.Doc.Form()->Count(), 1);
   EXPECT_EQ(direct2.Doc.GetCatalog()->GetValue("AcroForm")->Kind(), TPDFKind::Dictionary);
 
   // Rebuilding reads the tree again; a vanished /AcroForm leaves no form.
