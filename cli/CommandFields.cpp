@@ -1,6 +1,6 @@
 // tessoran fields FILE [--json]: every entry of the document's field list with the properties
 // the form filler shows, read in the form filler's order (the page before the tab order, which
-// needs it). Text crosses as UTF-8.
+// needs it). Text crosses as UTF-8. The JSON form is an array with one object per line.
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -139,9 +139,10 @@ int RunFields(const std::string& file, bool json, const TCliContext& context) {
   if (!OpenDocument(lib, file)) return kExitFile;
   const int32_t count = lib.FormFieldCount();
   if (json) {
-    nlohmann::ordered_json all = nlohmann::ordered_json::array();
-    for (int32_t i = 1; i <= count; ++i) all.push_back(ToJson(ReadField(lib, i)));
-    std::cout << all.dump(1) << "\n";
+    // One object per line, written as each field is read.
+    std::cout << "[";
+    for (int32_t i = 1; i <= count; ++i) std::cout << (i > 1 ? ",\n" : "\n") << ToJson(ReadField(lib, i)).dump();
+    std::cout << (count > 0 ? "\n]\n" : "]\n");
   } else {
     for (int32_t i = 1; i <= count; ++i) {
       if (i > 1) std::cout << "\n";

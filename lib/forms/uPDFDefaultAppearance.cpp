@@ -145,7 +145,8 @@ bool ReplaceFontToken(TBytes& da, std::string_view name) {
   if (e2 == 0) return false;
   size_t s2 = e2;
   while (s2 > 1 && pos.At(s2) != ' ') --s2;
-  const TBytes token = "/" + TBytes(name);
+  TBytes token(1, '/');
+  token.append(name);
   if (s2 == 1)
     da.replace(0, e2, token);
   else
