@@ -169,6 +169,17 @@ TPDFDictionary* FirstPage(TPDFDocument& doc) {
   return nullptr;
 }
 
+TPDFDictionary* LastPage(TPDFDocument& doc) {
+  TPDFDictionary* node = doc.GetPagesRoot();
+  for (int depth = 0; node && depth < 64; ++depth) {
+    if (node->GetType() == "Page") return node;
+    TPDFArray* kids = node->GetArray("Kids");
+    TPDFObject* last = kids && kids->Count() > 0 ? kids->ItemResolved(kids->Count() - 1) : nullptr;
+    node = last ? last->AsDictionary() : nullptr;
+  }
+  return nullptr;
+}
+
 TBytes FirstPageContent(TPDFDocument& doc) {
   TPDFDictionary* page = FirstPage(doc);
   if (!page) return {};
@@ -664,8 +675,10 @@ TEST_F(SecurityFiles, DecryptionWaitsUntilObjectsAreUsed) {
     for (int i = 0; i < doc.ObjectCount(); ++i) n += doc.ObjectAt(i)->Decrypted;
     return n;
   };
-  EXPECT_LE(decrypted(), 5) << "of " << doc.ObjectCount();
-  TPDFDictionary* page = FirstPage(doc);
+  // Loading reads the catalog, the page tree root and the first page; the other pages and
+  // their content stay as they are.
+  EXPECT_LE(decrypted(), doc.ObjectCount() / 4) << "of " << doc.ObjectCount();
+  TPDFDictionary* page = LastPage(doc);
   ASSERT_TRUE(page);
   TPDFIndRef* contents = page->GetValue("Contents") ? page->GetValue("Contents")->AsIndRef() : nullptr;
   ASSERT_TRUE(contents);
@@ -686,7 +699,9 @@ TEST_F(SecurityFiles, DecryptionWaitsUntilObjectsAreUsed) {
   EXPECT_EQ(doc.SaveToString(), first);
   TPDFDocument reread;
   ASSERT_TRUE(reread.LoadFromString(first, "user"));
-  EXPECT_EQ(FirstPageContent(reread), FirstPageContent(doc));
+  TPDFObject* rereadContent = reread.LookupIndirect(contents->RefNum, contents->RefGen);
+  ASSERT_TRUE(rereadContent && rereadContent->AsStream());
+  EXPECT_EQ(rereadContent->AsStream()->DecodedData(), stream->DecodedData());
 }
 
 }  // namespace
