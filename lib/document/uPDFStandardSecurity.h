@@ -60,9 +60,11 @@ class TPDFStandardSecurity : public TPDFSecurityHandler {
   // The per-object key of the key in use.
   TBytes ObjectKey(int32_t num, int32_t gen) const { return PDFObjectKey(KeyInUse, num, gen); }
   // Brings every object into the form the key in use gives. In the handled state every object
-  // not yet decrypted is decrypted; in the state none (setting encryption up) every object is
-  // encrypted and, with unload, turned back into text (into the swap file when it is long and
-  // the document has one). A failure on one object leaves that object and goes on.
+  // not yet decrypted is decrypted. In the state none (setting encryption up) every object is
+  // parsed and, with unload, encrypted and turned back into text (into the swap file when it
+  // is long and the document has one); without unload it stays plain in memory, marked
+  // decrypted, and is encrypted as it is written. A failure on one object leaves that object
+  // and goes on.
   void CryptAllObjects(TPDFDocument& doc, bool unload);
   // The trailer's /ID array, created (two equal new 16-byte strings) when missing.
   TPDFArray* EnsureID(TPDFDocument& doc);

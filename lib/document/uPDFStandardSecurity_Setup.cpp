@@ -51,9 +51,16 @@ void TPDFStandardSecurity::EncryptAll(TPDFDocument& doc, bool unload) {
     TPDFIndObj* slot = doc.ObjectAt(i);
     try {
       slot->GetValue();
-      CryptSlot(*slot);
-      slot->Decrypted = false;
-      if (unload) slot->Unload();
+      if (unload) {
+        // Held as encrypted text until the document is written and read back.
+        CryptSlot(*slot);
+        slot->Decrypted = false;
+        slot->Unload();
+      } else {
+        // Kept plain in memory, where other parts of the library hold its values; the writer
+        // encrypts what it writes.
+        slot->Decrypted = true;
+      }
     } catch (...) {
       // This object stays as it is; the others are still encrypted.
     }
