@@ -68,7 +68,9 @@ void TPDFDocument::Clear() {
   Trailer_ = Parser_->NewDictionary();
   TPDFStructure::Hold(Trailer_);
   Source_.Clear();
+  // The painter of the old page tree may point at a font; the tree goes first.
   PageTree_ = std::make_unique<TPDFPageTree>();
+  Fonts_.clear();
   Security_->Reset();
   ObjStm_ = {};
   Linearized = false;
@@ -86,6 +88,7 @@ void TPDFDocument::RebuildPageTree() {
   PageTree_ = std::make_unique<TPDFPageTree>(GetPagesRoot());
   PageTree_->OnPageReached = [this](int32_t num, int32_t gen) { DecryptReachable(num, gen); };
   PageTree_->OnRemoveObject = [this](int32_t num, int32_t gen) { RemoveObject(num, gen); };
+  PageTree_->TrailerSource = [this] { return Trailer_; };
 }
 
 // ---- store ----

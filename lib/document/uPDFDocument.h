@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "uPDFFont.h"
 #include "uPDFIndObj.h"
 #include "uPDFPageTree.h"
 #include "uPDFSecurityHandler.h"
@@ -149,8 +150,21 @@ class TPDFDocument {
   // containers: the file written would be damaged.
   bool SaveBlocked();
   TPDFPageTree& PageTree() { return *PageTree_; }
-  // Creates a new page tree view over GetPagesRoot with the document's hooks.
+  // Creates a new page tree view over GetPagesRoot with the document's hooks; it selects
+  // page 1.
   void RebuildPageTree();
+
+  // ---- fonts ----
+  // A new standard font (0..13) with a new resource name, its dictionary a new object, added
+  // to the font list; nothing for other indexes.
+  TPDFFont* AddStandardFont(int32_t index);
+  int32_t FontCount() const { return static_cast<int32_t>(Fonts_.size()); }
+  // The font at 0-based position i, or nothing.
+  TPDFFont* FontAt(int32_t i) const;
+  // 0-based position of font in the font list, -1 when it is not there.
+  int32_t IndexOfFont(const TPDFFont* font) const;
+  // A generated resource name (prefix + 8 hexadecimal digits) unique within this document.
+  std::string NewResourceName(std::string_view prefix);
 
   std::string Version;        // the header's version text, for example "1.4"
   bool Linearized = false;    // the source announced itself as linearized
@@ -158,8 +172,8 @@ class TPDFDocument {
   // Cross-reference entries recorded at load (after a save: the table written).
   const std::vector<TXRefItem>& XRefItems() const { return XRefItems_; }
 
-  // Frees every object and gives the document an empty store, a new empty trailer and an
-  // empty page tree; the version text, the swap file name and the settings stay.
+  // Frees every object and font and gives the document an empty store, a new empty trailer
+  // and an empty page tree; the version text, the swap file name and the settings stay.
   void Clear();
   // Back to a freshly constructed document (no swap file, empty source).
   void Init();
@@ -240,7 +254,9 @@ class TPDFDocument {
   TPDFDictionary* Trailer_ = nullptr;  // held
   std::unique_ptr<TPDFPageTree> PageTree_;
   std::unique_ptr<TPDFSecurityHandler> Security_;
-  // Fonts (the content layer's font list) and images join the document here.
+  std::vector<std::unique_ptr<TPDFFont>> Fonts_;
+  int32_t ResourceCounter_ = 0;  // shared by every generated resource name
+  // Images join the document here.
 
   std::vector<TXRefItem> XRefItems_;
   std::vector<bool> Recorded_;  // object numbers already recorded at load

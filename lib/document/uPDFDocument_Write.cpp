@@ -80,6 +80,8 @@ void TPDFDocument::WriteObject(TPDFOutput& out, TPDFIndObj& slot, TPDFSecuritySt
 bool TPDFDocument::SaveTo(TPDFOutput& out) {
   try {
     if (SaveBlocked()) return false;
+    // Drawing on the current page reaches its content stream when the stream is read.
+    PageTree_->FlushDrawing();
     XRefItems_.clear();
     out.Write("%PDF-" + Version + "\n");
     out.Write(std::string_view(kBinaryComment, sizeof(kBinaryComment) - 1));
@@ -125,7 +127,15 @@ bool TPDFDocument::SaveTo(TPDFOutput& out) {
       }
     }
     table += "trailer\n";
+    // /Size is the number of table entries (ISO 32000-1, 7.5.5). A source's stale value would
+    // send readers after objects the table does not have, so the written trailer states the
+    // table's; the held trailer keeps its own.
+    TPDFObject* size = Trailer_->GetValue("Size", false);
+    TPDFNumeric* number = size && size->Kind() == TPDFKind::Numeric ? static_cast<TPDFNumeric*>(size) : nullptr;
+    const double heldSize = number ? number->Value : 0;
+    if (number) number->Value = static_cast<double>(XRefItems_.size());
     Trailer_->AppendText(table);
+    if (number) number->Value = heldSize;
     table += "startxref\n" + std::to_string(tableOffset) + "\n%%EOF\n";
     out.Write(table);
     return true;

@@ -180,6 +180,8 @@ void TPDFIndObj::Reencrypt() {
 }
 
 void TPDFIndObj::Unload() {
+  // Drawing on the current page must reach its stream before the stream becomes text.
+  Document->PageTree().FlushDrawing();
   TPDFObject* value = GetValue();
   Unloaded = true;
   Parsed = false;

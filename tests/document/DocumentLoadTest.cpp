@@ -48,7 +48,8 @@ TEST(DocumentLoadTest, ObjectsStayUnparsedUntilUsed) {
   EXPECT_EQ(doc.ObjectCount(), 5);
   EXPECT_TRUE(doc.FindObject(1, 0)->Parsed);   // catalog
   EXPECT_TRUE(doc.FindObject(2, 0)->Parsed);   // page tree root
-  EXPECT_FALSE(doc.FindObject(3, 0)->Parsed);
+  EXPECT_TRUE(doc.FindObject(3, 0)->Parsed);   // page 1, selected at load
+  EXPECT_FALSE(doc.FindObject(5, 0)->Parsed);
   EXPECT_EQ(doc.PageTree().Count(), 1);
   EXPECT_EQ(doc.FindObject(3, 1), nullptr);  // both numbers must match
   TPDFObject* page = Value(doc, 3);

@@ -66,24 +66,41 @@ TEST(DocumentWriterTest, FreeEntriesFormAChain) {
 }
 
 TEST(DocumentWriterTest, UntouchedObjectsAreCopiedByteForByte) {
+  // Loading reads page 1 and its content; the objects after them stay untouched.
   std::vector<fixture::TObject> objs = fixture::OnePage();
-  objs[3].Body = "<< /Length 7 >>\r\nstream\r\nBT ET q\r\nendstream  % keep me";
+  objs.push_back({6, "<< /Length 7 >>\r\nstream\r\nBT ET q\r\nendstream  % keep me"});
   fixture::TBuilt b = fixture::Classic(objs);
   TPDFDocument doc;
   ASSERT_TRUE(doc.LoadFromString(b.Bytes));
   const std::string out = doc.SaveToString();
   ExpectConsistentTable(out);
-  for (int n : {3, 4, 5}) {
+  for (int n : {5, 6}) {
     const TPDFIndObj* slot = doc.FindObject(n, 0);
     ASSERT_FALSE(slot->Parsed);
     const std::string source(doc.Source().substr(slot->SourceOffset, slot->SourceLength));
     EXPECT_NE(out.find(source), std::string::npos) << "object " << n;
   }
   // The last object's span ends where the old table begins.
-  const TPDFIndObj* last = doc.FindObject(5, 0);
+  const TPDFIndObj* last = doc.FindObject(6, 0);
   EXPECT_EQ(last->SourceOffset + last->SourceLength, b.XRefOffset);
-  EXPECT_EQ(out.find("xref"), out.rfind("xref\n0 6"));
+  EXPECT_EQ(out.find("xref"), out.rfind("xref\n0 7"));
   EXPECT_EQ(out.find("%%EOF"), out.size() - 6);
+}
+
+TEST(DocumentWriterTest, TrailerSizeStatesTheTableEntries) {
+  // A source whose /Size does not match its objects: the written /Size counts the written
+  // table, the document's own trailer keeps its value.
+  const std::pair<const char*, int> cases[] = {{"/Size 45", 6}, {"/Size 2", 6}};
+  for (auto [size, written] : cases) {
+    std::string bytes = fixture::Classic(fixture::OnePage()).Bytes;
+    bytes.replace(bytes.find("/Size 6"), 7, size);
+    TPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromString(bytes)) << size;
+    const std::string out = doc.SaveToString();
+    EXPECT_NE(out.find("trailer\n<<\n/Size " + std::to_string(written) + "\n"), std::string::npos) << size;
+    EXPECT_EQ("/Size " + std::to_string(doc.Trailer()->GetInteger("Size", 0)), size);
+    ExpectConsistentTable(out);
+  }
 }
 
 TEST(DocumentWriterTest, ParsedStreamEndsWithEndstreamEndobj) {

@@ -1,0 +1,28 @@
+// The pieces every command of the tessoran tool shares: exit codes, the run's context and
+// opening the input document. Each command lives in its own Command*.cpp and adds itself to
+// the parser with its Add*Command function, listed in main.cpp.
+#pragma once
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "TTessoran.h"
+
+constexpr int kExitOk = 0;
+constexpr int kExitFile = 1;   // a file cannot be opened, read or written
+constexpr int kExitUsage = 2;  // wrong arguments
+
+// Options of the whole tool and the result of the command that ran.
+struct TCliContext {
+  int ExitCode = kExitOk;
+};
+
+// Prints "tessoran: message" on stderr; returns kExitFile.
+int Fail(const std::string& message);
+// Loads path into lib (selected afterwards); false, with the message printed, when the file
+// cannot be opened or read as a PDF document.
+bool OpenDocument(TTessoran& lib, const std::string& path);
+
+void AddInfoCommand(CLI::App& app, TCliContext& context);
+void AddSaveCommand(CLI::App& app, TCliContext& context);

@@ -1,0 +1,22 @@
+// tessoran, the command-line tool over the Tessoran library object.
+//
+// Exit status: 0 success, 1 a file cannot be opened, read or written (one line on stderr),
+// 2 wrong usage.
+#include <iostream>
+
+#include "CliCommand.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Reads, inspects and writes PDF documents with the Tessoran library.", "tessoran"};
+  app.require_subcommand(1, 1);
+  TCliContext context;
+  AddInfoCommand(app, context);
+  AddSaveCommand(app, context);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int shown = app.exit(e);
+    return shown == 0 ? kExitOk : kExitUsage;
+  }
+  return context.ExitCode;
+}

@@ -1,0 +1,224 @@
+// TTessoran, the library object: the one object through which a host program uses the PDF
+// library. It owns every document the host opened or created, keeps one of them selected,
+// and offers the library's operations as methods that take and return plain integers,
+// doubles and byte strings. Every method acts on the selected document (and its selected
+// page and font) unless it works on the list itself.
+//
+// Conventions: indexes count from 1; documents and fonts cross as integer handles, never 0;
+// failures give 0, 0.0 or an empty string; text crosses as Windows-1252 bytes; coordinates
+// cross in the selected document's measurement units and origin corner (points and
+// bottom-left by default). Nothing raised inside the library escapes a method: each body runs
+// inside Guarded. Only the operations that say so set the last-error code.
+//
+// The methods are split by family: TTessoran.cpp (life cycle, settings), _Documents (list,
+// load, save, information), _Pages, _Units (measurement), _Text (fonts and text), _Annots
+// (annotation list). Form fields add TTessoran_Forms.cpp and security TTessoran_Security.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TPDFDocument;
+class TPDFFont;
+
+class TTessoran {
+ public:
+  using TProgressCallback = std::function<void(int32_t percent)>;
+  // Sources of the current date text ("D:...") and day number (days since 30 December 1899)
+  // for the documents this object creates, loads and saves; empty members use the system
+  // clock. Tests fix them to compare output byte for byte.
+  struct TClock {
+    std::function<std::string()> DateText;
+    std::function<double()> DayNumber;
+  };
+
+  // Last-error codes (LastErrorCode).
+  static constexpr int32_t kErrorNone = 0;
+  static constexpr int32_t kErrorSaveEmpty = 999;  // SaveToString produced no bytes
+
+  // Measurement units (SetMeasurementUnits).
+  static constexpr int32_t kUnitsPoints = 0;
+  static constexpr int32_t kUnitsMillimetres = 1;
+  static constexpr int32_t kUnitsInches = 2;
+  // Origin corners (SetOrigin).
+  static constexpr int32_t kOriginBottomLeft = 0;
+  static constexpr int32_t kOriginTopLeft = 1;
+  static constexpr int32_t kOriginTopRight = 2;
+  static constexpr int32_t kOriginBottomRight = 3;
+
+  // Creates the object with one blank one-page document, selected, page 1 selected.
+  TTessoran();
+  explicit TTessoran(TClock clock);
+  // Frees every document.
+  ~TTessoran();
+  TTessoran(const TTessoran&) = delete;
+  TTessoran& operator=(const TTessoran&) = delete;
+
+  // ---- library (TTessoran.cpp) ----
+  int32_t LastErrorCode() const { return LastError_; }
+  std::string LibraryVersion();
+  // The folder for temporary files; always ends with "/".
+  std::string GetTempPath() const { return TempPath_; }
+  // 1 when the folder exists and TestTempPath succeeds there; else the old folder stays.
+  int32_t SetTempPath(const std::string& folder);
+  // 1 when "test.dat" can be created in the folder and deleted again.
+  int32_t TestTempPath();
+  // Stored clamped to 1..100.
+  int32_t SetJPEGQuality(int32_t quality);
+  int32_t JPEGQuality() const { return JPEGQuality_; }
+  // Called with the overall percentage by long file operations, when it changes.
+  void SetProgressCallback(TProgressCallback callback) { Progress_ = std::move(callback); }
+
+  // ---- documents (TTessoran_Documents.cpp) ----
+  int32_t DocumentCount() const { return static_cast<int32_t>(Documents_.size()); }
+  // The handle of the index-th document (1-based), 0 outside 1..DocumentCount.
+  int32_t DocumentID(int32_t index) const;
+  int32_t SelectDocument(int32_t handle);
+  int32_t SelectedDocument() const { return Selected_; }
+  // Never removes the last document.
+  int32_t RemoveDocument(int32_t handle);
+  // A blank one-page document, appended and selected; its handle, or 0.
+  int32_t NewDocument();
+  // 0 at once when the file does not exist (last error untouched).
+  int32_t LoadFromFile(const std::string& fileName);
+  // The bytes from the stream's position to its end.
+  int32_t LoadFromStream(std::istream& in);
+  int32_t LoadFromString(const std::string& bytes);
+  int32_t SaveToFile(const std::string& fileName);
+  std::string SaveToString();
+  int32_t SaveToStream(std::ostream& out);
+  // Gives the selected document a swap file for unloaded objects.
+  int32_t SetTempFile(const std::string& fileName);
+  int32_t Linearized();
+  // Parses every object not yet parsed.
+  int32_t CheckObjects();
+  // 0 the header's version text, 1 Author, 2 Title, 3 Subject, 4 Keywords, 5 Creator,
+  // 6 Producer, 7 CreationDate, 8 ModDate; empty for other keys.
+  std::string GetInformation(int32_t key);
+  // 0 not encrypted, 1 encrypted with a handler the library has, 2 another handler.
+  int32_t Encrypted();
+
+  // ---- pages (TTessoran_Pages.cpp) ----
+  int32_t PageCount();
+  int32_t SelectedPage();
+  // 1 when page n is selected afterwards; the selected font and text size carry over.
+  int32_t SelectPage(int32_t n);
+  // One page after the last, of the current page's size; its number, or 0.
+  int32_t NewPage();
+  // 1..99999 pages after the last; the new page count, or 0.
+  int32_t NewPages(int32_t count);
+  // 1..9999 pages at position start (1..PageCount + 1); the new page count, or 0.
+  int32_t InsertPages(int32_t start, int32_t count);
+  // Deletes count pages from start on, never the last page left; the new page count, or 0.
+  int32_t DeletePages(int32_t start, int32_t count);
+  // Moves the selected page to position newPosition and selects it there.
+  int32_t MovePage(int32_t newPosition);
+  // Takes the selected page out of the page tree (refused for the only page).
+  int32_t HidePage();
+  // copies copies of pages start..end appended after the last; the new page count, or 0.
+  int32_t ClonePages(int32_t start, int32_t end, int32_t copies);
+  // The selected page's size in measurement units.
+  double PageWidth();
+  double PageHeight();
+  int32_t SetPageDimensions(double width, double height);
+  // A named paper size ("A4", "Letter", ...; case ignored).
+  int32_t SetPageSize(const std::string& name);
+
+  // ---- measurement (TTessoran_Units.cpp) ----
+  // kUnitsPoints, kUnitsMillimetres or kUnitsInches; 0 for other values.
+  int32_t SetMeasurementUnits(int32_t units);
+  // Unit factor := 1 / scale (scale above 0).
+  int32_t SetScale(double scale);
+  // kOriginBottomLeft .. kOriginBottomRight; 0 for other values.
+  int32_t SetOrigin(int32_t corner);
+  int32_t GetOrigin();
+
+  // ---- fonts and text (TTessoran_Text.cpp) ----
+  // Font handles are 1-based positions in the selected document's font list.
+  // A standard font 0..13 added and selected; its handle, or 0.
+  int32_t AddStandardFont(int32_t index);
+  int32_t FontCount();
+  int32_t SelectFont(int32_t fontHandle);
+  int32_t SelectedFont();
+  // Size in points; adds Helvetica first when the document has no font.
+  int32_t SetTextSize(double size);
+  double GetTextSize();
+  // Draws one line of text with its baseline start at (x, y); 0 without a font.
+  int32_t DrawText(double x, double y, const std::string& text);
+
+  // ---- text conversion for hosts (TTessoran.cpp) ----
+  // The library's text is Windows-1252; hosts that speak UTF-8 convert at their boundary.
+  static std::string Win1252ToUtf8(const std::string& text);
+  static std::string Utf8ToWin1252(const std::string& text);
+
+  // ---- annotations of the selected page (TTessoran_Annots.cpp) ----
+  int32_t AnnotationCount();
+  int32_t GetAnnotIntProperty(int32_t index, int32_t key);
+  double GetAnnotDblProperty(int32_t index, int32_t key);
+  std::string GetAnnotStrProperty(int32_t index, int32_t key);
+
+ private:
+  struct TDocumentEntry {
+    int32_t Handle = 0;
+    std::unique_ptr<TPDFDocument> Document;
+    double UnitFactor = 1;  // measurement units per point
+    int32_t Origin = kOriginBottomLeft;
+  };
+
+  // Runs body; anything raised inside the library becomes fallback. The one place where the
+  // library object catches.
+  template <class R, class F>
+  static R Guarded(R fallback, F&& body) noexcept {
+    try {
+      return body();
+    } catch (...) {
+      return fallback;
+    }
+  }
+
+  TDocumentEntry* FindEntry(int32_t handle);
+  TDocumentEntry& Entry();
+  TPDFDocument& Doc();
+  std::unique_ptr<TPDFDocument> MakeDocument();
+  std::unique_ptr<TPDFDocument> MakeNewDocument();
+  int32_t Append(std::unique_ptr<TPDFDocument> document);
+  std::string ProducerText() const;
+  // Overall progress of step percentage p; calls the callback when it changed.
+  void ReportProgress(int32_t p);
+
+  // The selected font while it belongs to the selected document, else none.
+  TPDFFont* CurrentFont();
+  // Page helpers.
+  void SelectFontOnPage(double keepSize);
+  double NewPageWidth();
+  double NewPageHeight();
+
+  // Conversions between points (bottom-left origin) and the selected document's units and
+  // origin corner; the form-field methods use them too.
+  double UnitFactor();
+  double ToUnits(double points);
+  double FromUnits(double units);
+  double ToUnitsX(double x);
+  double ToUnitsY(double y);
+  double FromUnitsX(double x);
+  double FromUnitsY(double y);
+
+  std::vector<TDocumentEntry> Documents_;
+  int32_t Selected_ = 0;           // handle of the selected document
+  int32_t NextHandle_ = 1;
+  TPDFFont* SelectedFont_ = nullptr;  // a font of the selected document, or none
+  int32_t LastError_ = kErrorNone;
+  std::string TempPath_;
+  int32_t JPEGQuality_ = 75;
+  TClock Clock_;
+  TProgressCallback Progress_;
+  double ProgressScale_ = 1;
+  int32_t ProgressOffset_ = 0;
+  int32_t ProgressFileNumber_ = 1;
+  int32_t ProgressFileCount_ = 1;
+  int32_t LastProgress_ = -1;
+};

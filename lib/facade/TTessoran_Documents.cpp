@@ -1,0 +1,160 @@
+// The documents list, loading and saving, and what the document itself reports.
+#include <filesystem>
+#include <istream>
+#include <ostream>
+
+#include "TTessoran.h"
+#include "uPDFDocument.h"
+#include "uPDFTextUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Information entries by GetInformation key (0 is the version text).
+constexpr const char* kInfoKeys[] = {nullptr, "Author", "Title", "Subject", "Keywords",
+                                     "Creator", "Producer", "CreationDate", "ModDate"};
+
+}  // namespace
+
+int32_t TTessoran::DocumentID(int32_t index) const {
+  if (index < 1 || index > DocumentCount()) return 0;
+  return Documents_[static_cast<size_t>(index - 1)].Handle;
+}
+
+int32_t TTessoran::SelectDocument(int32_t handle) {
+  TDocumentEntry* entry = FindEntry(handle);
+  if (!entry) return 0;
+  Selected_ = handle;
+  SelectedFont_ = entry->Document->FontAt(0);
+  return 1;
+}
+
+int32_t TTessoran::RemoveDocument(int32_t handle) {
+  if (!FindEntry(handle) || Documents_.size() < 2) return 0;
+  size_t at = 0;
+  while (Documents_[at].Handle != handle) ++at;
+  if (handle == Selected_) SelectDocument(Documents_[at == 0 ? 1 : at - 1].Handle);
+  Documents_.erase(Documents_.begin() + static_cast<std::ptrdiff_t>(at));
+  return 1;
+}
+
+int32_t TTessoran::NewDocument() {
+  LastError_ = kErrorNone;
+  std::unique_ptr<TPDFDocument> doc = MakeNewDocument();
+  if (!doc) return 0;
+  const int32_t handle = Append(std::move(doc));
+  SelectDocument(handle);
+  SelectPage(1);
+  return handle;
+}
+
+int32_t TTessoran::LoadFromString(const std::string& bytes) {
+  LastError_ = kErrorNone;
+  return Guarded(0, [&] {
+    std::unique_ptr<TPDFDocument> doc = MakeDocument();
+    if (!doc->LoadFromString(bytes)) return 0;
+    SelectDocument(Append(std::move(doc)));
+    return 1;
+  });
+}
+
+int32_t TTessoran::LoadFromStream(std::istream& in) {
+  LastError_ = kErrorNone;
+  return Guarded(0, [&] {
+    std::unique_ptr<TPDFDocument> doc = MakeDocument();
+    if (!doc->LoadFromStream(in)) return 0;
+    SelectDocument(Append(std::move(doc)));
+    return 1;
+  });
+}
+
+int32_t TTessoran::LoadFromFile(const std::string& fileName) {
+  std::error_code ec;
+  if (!fs::exists(fileName, ec)) return 0;
+  LastError_ = kErrorNone;
+  return Guarded(0, [&] {
+    // Only plain files: a pipe or a device would never end.
+    if (!fs::is_regular_file(fileName, ec)) return 0;
+    std::unique_ptr<TPDFDocument> doc = MakeDocument();
+    if (!doc->LoadFromFile(fileName)) return 0;
+    SelectDocument(Append(std::move(doc)));
+    return 1;
+  });
+}
+
+int32_t TTessoran::SaveToFile(const std::string& fileName) {
+  LastError_ = kErrorNone;
+  return Guarded(0, [&] {
+    TPDFDocument& doc = Doc();
+    doc.StampModDate();
+    return doc.SaveToFile(fileName) ? 1 : 0;
+  });
+}
+
+std::string TTessoran::SaveToString() {
+  LastError_ = kErrorNone;
+  std::string bytes = Guarded(std::string(), [&] {
+    TPDFDocument& doc = Doc();
+    doc.StampModDate();
+    return doc.SaveToString();
+  });
+  if (bytes.empty()) LastError_ = kErrorSaveEmpty;
+  return bytes;
+}
+
+int32_t TTessoran::SaveToStream(std::ostream& out) {
+  const std::string bytes = SaveToString();
+  if (bytes.empty()) return 0;
+  return Guarded(0, [&] {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return out ? 1 : 0;
+  });
+}
+
+int32_t TTessoran::SetTempFile(const std::string& fileName) {
+  return Guarded(0, [&] { return Doc().SetSwapFile(fileName) ? 1 : 0; });
+}
+
+int32_t TTessoran::Linearized() {
+  LastError_ = kErrorNone;
+  return Doc().Linearized ? 1 : 0;
+}
+
+int32_t TTessoran::CheckObjects() {
+  return Guarded(0, [&] {
+    Doc().ParseAll();
+    return 1;
+  });
+}
+
+std::string TTessoran::GetInformation(int32_t key) {
+  LastError_ = kErrorNone;
+  return Guarded(std::string(), [&]() -> std::string {
+    TPDFDocument& doc = Doc();
+    if (key == 0) return doc.Version;
+    if (key < 1 || key >= static_cast<int32_t>(std::size(kInfoKeys))) return {};
+    // Reading must not create an information dictionary, so the trailer is read directly.
+    TPDFObject* info = doc.Trailer()->GetValue("Info", false);
+    if (info && info->Kind() == TPDFKind::IndRef) {
+      auto* ref = static_cast<TPDFIndRef*>(info);
+      TPDFIndObj* slot = doc.FindObject(ref->RefNum, ref->RefGen);
+      if (!slot) return {};
+      slot->EnsureDecrypted();
+      info = slot->GetValue();
+    }
+    TPDFDictionary* dict = info ? info->AsDictionary() : nullptr;
+    return dict ? DecodePDFDocText(dict->GetText(kInfoKeys[key])) : std::string();
+  });
+}
+
+int32_t TTessoran::Encrypted() {
+  return Guarded(0, [&] {
+    switch (Doc().SecurityState()) {
+      case TPDFSecurityState::None: return 0;
+      case TPDFSecurityState::Handled: return 1;
+      case TPDFSecurityState::Unhandled: return 2;
+    }
+    return 0;
+  });
+}

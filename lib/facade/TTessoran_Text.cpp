@@ -1,0 +1,60 @@
+// Fonts of the selected document and text on the selected page.
+#include "TTessoran.h"
+#include "uPDFDocument.h"
+
+namespace {
+
+constexpr int32_t kDefaultFontIndex = 4;  // Helvetica
+constexpr double kSelectedFontSize = 12;
+
+}  // namespace
+
+TPDFFont* TTessoran::CurrentFont() {
+  // A document that was emptied and read again (encryption set-up) has new fonts.
+  if (SelectedFont_ && Doc().IndexOfFont(SelectedFont_) < 0) SelectedFont_ = nullptr;
+  return SelectedFont_;
+}
+
+int32_t TTessoran::AddStandardFont(int32_t index) {
+  return Guarded(0, [&] {
+    TPDFFont* font = Doc().AddStandardFont(index);
+    if (!font) return 0;
+    const int32_t handle = Doc().IndexOfFont(font) + 1;
+    return SelectFont(handle) ? handle : 0;
+  });
+}
+
+int32_t TTessoran::FontCount() { return Doc().FontCount(); }
+
+int32_t TTessoran::SelectFont(int32_t fontHandle) {
+  return Guarded(0, [&] {
+    TPDFFont* font = Doc().FontAt(fontHandle - 1);
+    if (!font) return 0;
+    SelectedFont_ = font;
+    TPDFPageTree& tree = Doc().PageTree();
+    tree.AddFontResource(*font);
+    tree.Painter().SetFont(font, kSelectedFontSize);
+    return 1;
+  });
+}
+
+int32_t TTessoran::SelectedFont() { return CurrentFont() ? Doc().IndexOfFont(SelectedFont_) + 1 : 0; }
+
+int32_t TTessoran::SetTextSize(double size) {
+  return Guarded(0, [&] {
+    if (Doc().FontCount() == 0 && !AddStandardFont(kDefaultFontIndex)) return 0;
+    if (!CurrentFont() && !SelectFont(1)) return 0;
+    Doc().PageTree().Painter().SetFont(SelectedFont_, size);
+    return 1;
+  });
+}
+
+double TTessoran::GetTextSize() { return Doc().PageTree().Painter().FontSize(); }
+
+int32_t TTessoran::DrawText(double x, double y, const std::string& text) {
+  return Guarded(0, [&] {
+    TPDFPainter& painter = Doc().PageTree().Painter();
+    if (!painter.Font()) return 0;
+    return painter.DrawText(text, FromUnitsX(x), FromUnitsY(y)) ? 1 : 0;
+  });
+}

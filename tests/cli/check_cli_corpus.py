@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+"""Runs the tessoran tool over the real-PDF corpus and checks what it writes.
+
+Usage: check_cli_corpus.py TESSORAN CORPUS_DIR VALIDATE_SCRIPT [FILE_FILTER]
+
+Exits 77 (skipped) when the corpus or the validation script is missing.
+
+For every manifest row: "tessoran info" and "tessoran save" must end with exit 0, or 1 with a
+one-line "tessoran: ..." message on stderr, within the time limit (never a crash, a hang or
+another status); "info" must print its four keys. Every file "save" writes is checked with
+the shared validate_output.sh, compared with its input, with these exclusion rules:
+
+- encrypted inputs: not validated, only run. Without a security handler that decrypts them,
+  members of their encrypted object streams cannot be read and are written as null objects,
+  so peers find the output incomplete;
+- damaged inputs (manifest "load may fail"): peers repair what the library takes as it is,
+  so the output is not compared with the input and qpdf warnings are accepted (-w); when the
+  damage hides the page tree (info reports 0 pages), rendering page 1 cannot pass either and
+  only the structural checks (qpdf-check, classic-xref) are required;
+- a check a peer already fails on the input (truth.json): qpdf errors when qpdf --check
+  reports errors for the input too; pypdf-fields and field-names when pypdf could not read
+  the input's pages or fields; an input pypdf never finishes reading (truth.json: timeout)
+  is not compared at all.
+
+Also checks the usage rules (--help 0, wrong usage 2, missing or unwritable files 1).
+Prints one FAIL line per problem and "N files, N failed"; exit status 1 on any failure.
+Two files run at a time.
+"""
+import concurrent.futures
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+LIMIT = 600  # seconds per run; the validation runs several peers, each limited to 120 s
+STRUCTURAL = {"qpdf-check", "classic-xref"}
+SKIPPED = 77  # ctest's SKIP_RETURN_CODE
+
+
+def run(args):
+    try:
+        r = subprocess.run(args, capture_output=True, timeout=LIMIT)
+        return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        return "timeout", "", ""
+
+
+def manifest(corpus):
+    rows = []
+    with open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8") as f:
+        next(f)
+        for line in f:
+            cols = line.rstrip("\n").split("\t")
+            if len(cols) < 9:
+                continue
+            rows.append({"file": cols[0], "categories": cols[5].split(","),
+                         "broken": "load may fail" in cols[8],
+                         "encrypted": "encrypted" in cols[5].split(",")})
+    return rows
+
+
+def exit_ok(rc, err):
+    """Exit 0, or 1 with exactly one 'tessoran: ' line on stderr."""
+    if rc == 0:
+        return None
+    if rc == 1 and len(err.strip().splitlines()) == 1 and err.startswith("tessoran: "):
+        return None
+    return "exit %s, stderr %r" % (rc, err[:200])
+
+
+def check_file(tool, corpus, validate, truth, row, out_dir):
+    name = row["file"]
+    path = os.path.join(corpus, name)
+    problems = []
+    rc, out, err = run([tool, "info", path])
+    bad = exit_ok(rc, err)
+    if bad:
+        return ["info: " + bad]
+    pages = None
+    if rc == 0:
+        info = dict(l.split(": ", 1) for l in out.splitlines() if ": " in l)
+        for key in ("version", "pages", "linearized", "encryption"):
+            if key not in info:
+                problems.append("info: key %s missing" % key)
+        pages = int(info.get("pages", "0") or 0)
+    saved = os.path.join(out_dir, name)
+    rc, _, err = run([tool, "save", path, "-o", saved])
+    bad = exit_ok(rc, err)
+    if bad:
+        return problems + ["save: " + bad]
+    if rc != 0:
+        return problems
+    if row["encrypted"]:
+        return problems
+    args = [validate]
+    structural_only = False
+    if row["broken"]:
+        args.append("-w")
+        structural_only = pages == 0
+    peer = truth.get(name, {})
+    input_qpdf_errors = peer.get("qpdf", {}).get("check", {}).get("exit") == 2
+    pypdf = peer.get("pypdf", {})
+    input_pypdf_fails = any(k in pypdf for k in ("error", "fields_error", "pages_error"))
+    args.append(saved)
+    # An input pypdf never finishes reading is not handed to the comparison at all.
+    if not row["broken"] and "timeout" not in str(pypdf.get("error", "")):
+        args.append(path)
+    rc, out, _ = run(["bash"] + args)
+    if rc == "timeout":
+        return problems + ["validate: timeout"]
+    for line in out.splitlines():
+        parts = line.split(None, 2)
+        if len(parts) < 2 or parts[0] != "FAIL":
+            continue
+        check, detail = parts[1], parts[2] if len(parts) > 2 else ""
+        if structural_only and check not in STRUCTURAL:
+            continue
+        if check == "qpdf-check" and input_qpdf_errors and detail.startswith("exit 2"):
+            continue
+        if check in ("pypdf-fields", "field-names") and input_pypdf_fails:
+            continue
+        problems.append("validate: " + line)
+    return problems
+
+
+def check_usage(tool, corpus, out_dir):
+    sample = os.path.join(corpus, manifest(corpus)[0]["file"])
+    cases = [
+        ("help", [tool, "--help"], 0),
+        ("no command", [tool], 2),
+        ("unknown command", [tool, "frobnicate"], 2),
+        ("info without a file", [tool, "info"], 2),
+        ("save without -o", [tool, "save", sample], 2),
+        ("missing input", [tool, "info", os.path.join(out_dir, "missing.pdf")], 1),
+        ("input is a folder", [tool, "info", out_dir], 1),
+        ("unwritable output", [tool, "save", sample, "-o", os.path.join(out_dir, "no", "such", "x.pdf")], 1),
+    ]
+    problems = []
+    for label, args, want in cases:
+        rc, _, err = run(args)
+        if rc != want:
+            problems.append("usage %s: exit %s, want %d" % (label, rc, want))
+        elif want == 1 and exit_ok(rc, err):
+            problems.append("usage %s: %s" % (label, exit_ok(rc, err)))
+    return problems
+
+
+def main():
+    tool, corpus, validate = sys.argv[1:4]
+    for need in (os.path.join(corpus, "manifest.tsv"), validate):
+        if not os.path.exists(need):
+            print("%s not found; skipped" % need)
+            return SKIPPED
+    only = sys.argv[4] if len(sys.argv) > 4 else ""
+    truth = json.load(open(os.path.join(corpus, "truth.json"), encoding="utf-8"))["files"]
+    failed = 0
+    with tempfile.TemporaryDirectory(prefix="tessoran-cli-") as out_dir:
+        for p in check_usage(tool, corpus, out_dir):
+            failed += 1
+            print("FAIL " + p)
+        rows = [r for r in manifest(corpus) if only in r["file"]]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+            results = pool.map(lambda r: (r["file"], check_file(tool, corpus, validate, truth, r, out_dir)), rows)
+            for name, problems in results:
+                if problems:
+                    failed += 1
+                    print("FAIL %s: %s" % (name, "; ".join(problems)))
+                try:
+                    os.remove(os.path.join(out_dir, name))
+                except OSError:
+                    pass
+    print("%d files, %d failed" % (len(rows), failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,63 @@
+// The corpus manifest and the facts truth.json records per file, for file-based tests.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace testsupport {
+
+struct TCorpusRow {
+  std::string File;
+  std::string Category;  // comma list: form, encrypted, broken, ...
+  bool MayFail = false;  // damaged input the library does not repair: loading may fail
+  bool Has(const std::string& category) const { return ("," + Category + ",").find("," + category + ",") != std::string::npos; }
+};
+
+inline std::vector<TCorpusRow> CorpusManifest() {
+  std::vector<TCorpusRow> rows;
+  std::ifstream in(CorpusDir() / "manifest.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    std::string col;
+    while (std::getline(ss, col, '\t')) cols.push_back(col);
+    if (cols.size() < 9) continue;
+    rows.push_back({cols[0], cols[5], cols[8].find("load may fail") != std::string::npos});
+  }
+  return rows;
+}
+
+// qpdf's page count per file from truth.json (files qpdf could not count are missing),
+// extracted with python3 since the tests have no JSON reader of their own.
+inline std::map<std::string, int> CorpusPageCounts() {
+  std::map<std::string, int> counts;
+  const std::string command =
+      "timeout 120 /usr/bin/python3 -c \"import json,sys; t=json.load(open(sys.argv[1]))['files']\n"
+      "for k,v in t.items():\n n=v.get('qpdf',{}).get('npages')\n if isinstance(n,int): print(k+'\\t'+str(n))\" '" +
+      (CorpusDir() / "truth.json").string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return counts;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
+  pclose(pipe);
+  std::stringstream ss(text);
+  std::string line;
+  while (std::getline(ss, line)) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) counts[line.substr(0, tab)] = std::atoi(line.c_str() + tab + 1);
+  }
+  return counts;
+}
+
+}  // namespace testsupport
