@@ -1,4 +1,4 @@
-// tessoran fields FILE [--json]: every entry of the document's field list with the properties
+// tessoran fields FILE [--json] [--password PW]: every entry of the document's field list with the properties
 // the form filler shows, read in the form filler's order (the page before the tab order, which
 // needs it). Text crosses as UTF-8. The JSON form is an array with one object per line.
 #include <iostream>
@@ -132,11 +132,9 @@ nlohmann::ordered_json ToJson(const TFieldRecord& r) {
   return j;
 }
 
-int RunFields(const std::string& file, bool json, const TCliContext& context) {
-  // The library takes no passwords yet: refuse rather than list undecrypted text.
-  if (!context.Password.empty()) return Fail("passwords are not supported by this build");
+int RunFields(const std::string& file, bool json, const std::string& password) {
   TTessoran lib;
-  if (!OpenDocument(lib, file)) return kExitFile;
+  if (!OpenDocument(lib, file, password)) return kExitFile;
   const int32_t count = lib.FormFieldCount();
   if (json) {
     // One object per line, written as each field is read.
@@ -160,8 +158,7 @@ void AddFieldsCommand(CLI::App& app, TCliContext& context) {
   auto json = std::make_shared<bool>(false);
   cmd->add_option("FILE", *file, "PDF file to read")->required();
   cmd->add_flag("--json", *json, "Print a JSON array, one object per field");
-  // Only until the tool has a global --password: then this one goes.
-  if (!app.get_option_no_throw("--password"))
-    cmd->add_option("--password", context.Password, "Password of an encrypted document");
-  cmd->callback([&context, file, json] { context.ExitCode = RunFields(*file, *json, context); });
+  auto password = std::make_shared<std::string>();
+  AddPasswordOption(cmd, *password);
+  cmd->callback([&context, file, json, password] { context.ExitCode = RunFields(*file, *json, *password); });
 }

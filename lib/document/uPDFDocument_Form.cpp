@@ -3,7 +3,10 @@
 #include "uPDFForm.h"
 #include "uPDFFormKeys.h"
 
-void TPDFDocument::DropForm() { Form_.reset(); }
+void TPDFDocument::DropForm() {
+  Form_.reset();
+  FormLookedFor_ = false;
+}
 
 bool TPDFDocument::LoadForm() {
   if (FormLookedFor_) return Form_ != nullptr;
@@ -12,7 +15,7 @@ bool TPDFDocument::LoadForm() {
   // 7.7.2, Table 28); most form producers write it directly.
   TPDFObject* entry = GetCatalog()->GetValue(formkey::kAcroForm, true);
   TPDFDictionary* acroForm = entry ? entry->AsDictionary() : nullptr;
-  DropForm();
+  Form_.reset();
   if (!acroForm) return false;
   Form_ = std::make_unique<TPDFForm>(acroForm);
   Form_->NewIndirect = Parser_->OnNewIndirect;

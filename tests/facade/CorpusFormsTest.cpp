@@ -12,8 +12,8 @@
 //   PDFDocEncoding accents 0x18..0x1F keep their byte, where pypdf gives the character, so a
 //   character pypdf has that Windows-1252 lacks matches any one byte.
 // Entries pypdf does not list (non-terminal fields, untitled widget kids) are not checked.
-// Encrypted files are compared only when the library opens them (handled, no user password);
-// the rest are counted as skipped.
+// Encrypted files are opened with the manifest's user password; those the library cannot open
+// (other security handlers) are counted as skipped.
 //
 // Pages: where qpdf lists a widget that is also a titled field (the raw tree walk says so), under
 // a title that is one qpdf record's and one entry's alone, the entry's page must be qpdf's (qpdf
@@ -148,6 +148,17 @@ bool NamedByMapping(const json& peers, const std::string& name) {
   return false;
 }
 
+// Opens an encrypted document with the user password the manifest gives ("user=...;owner=..."),
+// or the empty one when it gives none.
+bool Unlock(TTessoran& lib, const std::string& passwords) {
+  if (lib.Encrypted() != 1) return false;
+  std::string user;
+  if (passwords.rfind("user=", 0) == 0) user = passwords.substr(5, passwords.find(';') - 5);
+  if (user.empty()) return lib.SecurityInfo(1) == 2;  // the empty user password opens it
+  const int32_t result = lib.SetPassword(TTessoran::Utf8ToWin1252(user));
+  return result == 1 || result == 2 || result == 5;
+}
+
 TEST(CorpusFormsTest, FieldListsMatchThePeers) {
   REQUIRE_CORPUS();
   std::ifstream in(testsupport::CorpusDir() / "truth.json");
@@ -162,8 +173,7 @@ TEST(CorpusFormsTest, FieldListsMatchThePeers) {
     const json& peers = truth[row.File];
     const json pypdfFields = peers.contains("pypdf") ? peers["pypdf"].value("fields", json::array()) : json::array();
     if (pypdfFields.empty()) continue;
-    const bool emptyUserPassword = row.Passwords.empty() || row.Passwords.rfind("user=;", 0) == 0;
-    if (lib.Encrypted() != 0 && (lib.Encrypted() != 1 || !emptyUserPassword)) {
+    if (lib.Encrypted() != 0 && !Unlock(lib, row.Passwords)) {
       ++skippedEncrypted;
       continue;
     }

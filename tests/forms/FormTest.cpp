@@ -303,6 +303,13 @@ TEST(FormTest, DocumentFindsCreatesAndRebuildsItsForm) {
   r.Doc.GetCatalog()->DeleteKey("AcroForm");
   EXPECT_FALSE(r.Doc.ReloadForm());
   EXPECT_EQ(r.Doc.Form(), nullptr);
+
+  // Every load looks for the form again.
+  ASSERT_TRUE(n.Doc.LoadFromString(formfixture::Build(none)));
+  EXPECT_FALSE(n.Doc.LoadForm());
+  ASSERT_TRUE(n.Doc.LoadFromString(formfixture::Build(spec)));
+  ASSERT_TRUE(n.Doc.LoadForm());
+  EXPECT_EQ(n.Doc.Form()->Count(), 1);
 }
 
 TEST(FormTest, KidRecords) {
