@@ -105,6 +105,7 @@ void TPDFField::SetPartialTitle(std::string_view text) {
   if (TPDFObject* t = Dict->GetValue(kT, false); t && t->Kind() == TPDFKind::String) {
     static_cast<TPDFString*>(t)->Value = TBytes(text);
     PartialTitle = TBytes(text);
+    if (Form) Form->TitlesChanged();
   }
   FieldChanged();
 }

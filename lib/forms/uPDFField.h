@@ -45,7 +45,7 @@ class TPDFField {
   double Top = 0;
   double Width = 0;
   double Height = 0;
-  TBytes PartialTitle;  // own /T decoded; empty without one
+  TBytes PartialTitle;  // own /T decoded; empty without one (see TPDFForm::TitlesChanged)
   bool IsTemporary = false;  // made for one facade call (KidField)
   TPDFForm* Form = nullptr;
   TPDFField* Parent = nullptr;  // the entry whose /Kids led here; none for /Fields entries

@@ -96,6 +96,7 @@ TPDFField* TPDFForm::Append(TPDFDictionary* dict, TPDFIndRef* ref, TPDFField* pa
   field->Form = this;
   field->Parent = parent;
   Fields_.push_back(std::move(field));
+  TitlesChanged();
   return Fields_.back().get();
 }
 
@@ -110,10 +111,24 @@ TPDFField* TPDFForm::FindByRef(const TPDFObject* ref) const {
   return nullptr;
 }
 
+const std::vector<int32_t>* TPDFForm::TitlePositions(std::string_view title) const {
+  if (!TitlesIndexed_) {
+    Titles_.clear();
+    for (int32_t i = 0; i < Count(); ++i) Titles_[Fields_[static_cast<size_t>(i)]->FullTitle()].push_back(i);
+    TitlesIndexed_ = true;
+  }
+  const auto it = Titles_.find(TBytes(title));
+  return it == Titles_.end() ? nullptr : &it->second;
+}
+
 int32_t TPDFForm::FindTitle(std::string_view title) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Fields_[static_cast<size_t>(i)]->FullTitle() == title) return i;
-  return -1;
+  const std::vector<int32_t>* positions = TitlePositions(title);
+  return positions ? positions->front() : -1;
+}
+
+std::vector<int32_t> TPDFForm::FindTitles(std::string_view title) const {
+  const std::vector<int32_t>* positions = TitlePositions(title);
+  return positions ? *positions : std::vector<int32_t>();
 }
 
 void TPDFForm::RemoveAt(int32_t position) {
@@ -121,6 +136,7 @@ void TPDFForm::RemoveAt(int32_t position) {
   std::unique_ptr<TPDFField> field = std::move(Fields_[static_cast<size_t>(position)]);
   field->Dict->Clear();
   Fields_.erase(Fields_.begin() + position);
+  TitlesChanged();
   RemoveFirstReference(FieldsArray, *field);
   RemoveFirstReference(CalcOrder, *field);
   Removed_.push_back(std::move(field));

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "uPDFField.h"
@@ -52,6 +53,11 @@ class TPDFForm {
   TPDFField* FindByRef(const TPDFObject* ref) const;
   // 0-based position of the first entry whose full title equals title byte for byte; -1.
   int32_t FindTitle(std::string_view title) const;
+  // Positions of every entry with that full title, in list order.
+  std::vector<int32_t> FindTitles(std::string_view title) const;
+  // Full titles are looked up in a table built on first use; code that changes an entry's
+  // PartialTitle or Parent directly calls this (SetPartialTitle, Append and RemoveAt do).
+  void TitlesChanged() { TitlesIndexed_ = false; }
   // Appends an entry for dict reached through ref with the given parent (none for /Fields);
   // the list operations that create fields use it too.
   TPDFField* Append(TPDFDictionary* dict, TPDFIndRef* ref, TPDFField* parent);
@@ -84,7 +90,12 @@ class TPDFForm {
   void Build();
   TPDFDictionary* FontDictionary() const;
 
+  const std::vector<int32_t>* TitlePositions(std::string_view title) const;
+
   std::vector<std::unique_ptr<TPDFField>> Fields_;
   std::vector<std::unique_ptr<TPDFField>> Removed_;
   TPDFWidgetPages WidgetPages_;
+  // Full title -> positions, so that finding every field of a form by title stays linear.
+  mutable std::unordered_map<TBytes, std::vector<int32_t>> Titles_;
+  mutable bool TitlesIndexed_ = false;
 };

@@ -195,6 +195,16 @@ TEST(FormTest, FindingEntries) {
   EXPECT_EQ(form->FindByRef(pool.NewNumber(12)), nullptr);
   EXPECT_EQ(form->FieldAt(-1), nullptr);
   EXPECT_EQ(form->FieldAt(3), nullptr);
+  EXPECT_EQ(form->FindTitles("a"), (std::vector<int32_t>{0, 2}));
+  EXPECT_TRUE(form->FindTitles("x").empty());
+  // Titles found after changes to the list and to titles.
+  form->FieldAt(0)->SetPartialTitle("x");
+  EXPECT_EQ(form->FindTitle("x.b"), 1);
+  EXPECT_EQ(form->FindTitles("a"), (std::vector<int32_t>{2}));
+  form->RemoveAt(2);
+  EXPECT_EQ(form->FindTitle("a"), -1);
+  form->Append(pool.NewDictionary(), pool.NewReference(20, 0), form->FieldAt(1));
+  EXPECT_EQ(form->FindTitle("x.b."), 2);
 }
 
 TEST(FormTest, RemoveAtEmptiesTheFieldAndDropsItsReferences) {
