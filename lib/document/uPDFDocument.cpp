@@ -75,6 +75,9 @@ void TPDFDocument::Clear() {
   // The painter of the old page tree may point at a font; the tree goes first.
   ReplacePageTree(std::make_unique<TPDFPageTree>());
   Fonts_.clear();
+  // Their colour space objects went with the store.
+  SeparationColors_.clear();
+  JavaScriptMode = 0;
   Security_->Reset();
   ObjStm_ = {};
   Linearized = false;

@@ -168,6 +168,24 @@ class TPDFDocument {
   // The form LoadForm built, or none.
   TPDFForm* Form() const { return Form_.get(); }
 
+  // ---- separation colours and script storage (uPDFDocument_Colors.cpp) ----
+  // A separation colour the document defined: drawing and form operations name it by Name
+  // and enter the colour space object in resources under ResourceName.
+  struct TSeparationColor {
+    std::string Name;          // exact, case-sensitive
+    std::string ResourceName;  // "KavoCS" + 8 hexadecimal digits
+    int32_t ObjNum = 0;        // the [/Separation /Name /DeviceCMYK function] array
+    int32_t GenNum = 0;
+  };
+  // A new separation colour with the CMYK equivalent of its full tint; nothing (and false)
+  // when a colour of that name exists.
+  bool AddSeparationColor(std::string_view name, double c, double m, double y, double k);
+  // The colour of that name, or none.
+  const TSeparationColor* FindSeparationColor(std::string_view name) const;
+  // How scripts are stored: 0 as literal strings, 1 in uncompressed streams, 2 in
+  // Flate-compressed streams. 0 after creation and loading.
+  int32_t JavaScriptMode = 0;
+
   // ---- fonts ----
   // A new standard font (0..13) with a new resource name, its dictionary a new object, added
   // to the font list; nothing for other indexes.
@@ -276,6 +294,7 @@ class TPDFDocument {
   std::unique_ptr<TPDFSecurityHandler> Security_;
   std::vector<std::unique_ptr<TPDFFont>> Fonts_;
   int32_t ResourceCounter_ = 0;  // shared by every generated resource name
+  std::vector<TSeparationColor> SeparationColors_;
   // Images join the document here.
 
   std::vector<TXRefItem> XRefItems_;

@@ -269,6 +269,67 @@ class TTessoran {
   int32_t GetFormFontCount();
   std::string GetFormFontName(int32_t fontIndex);
 
+  // ---- form-field editing and structure (TTessoran_FormEdit.cpp) ----
+  // Each returns 1 when done, 0 when refused (invalid index or argument, no form); a refusal
+  // changes nothing. Creating, deleting and flattening fields change the indexes of the fields
+  // after them: read FormFieldCount again, and delete or flatten from the last index down.
+  //
+  // A new field titled title (dots removed) of type 1..6 on the selected page; the form is
+  // created when the document has none. The new field's index, or 0.
+  int32_t NewFormField(const std::string& title, int32_t fieldType);
+  // Removes the field from the form and its widgets from their pages' /Annots.
+  int32_t DeleteFormField(int32_t index);
+  // Draws the field's current appearance onto its page and deletes the field (with the entries
+  // below it); 1 for field types 1 to 5, also when nothing could be drawn. A sub-field index
+  // draws the widget it names and deletes nothing.
+  int32_t FlattenFormField(int32_t index);                                         // (R)
+  // The script or link run on the action type, an /AA trigger such as "K" ("U": mouse up,
+  // the field's /A).
+  int32_t FormFieldJavaScriptAction(int32_t index, const std::string& actionType, const std::string& script);
+  int32_t FormFieldWebLinkAction(int32_t index, const std::string& actionType, const std::string& link);  // (R)
+  int32_t SetFormFieldAnnotFlags(int32_t index, int32_t flags);                   // (R)
+  int32_t SetFormFieldBackgroundColor(int32_t index, double red, double green, double blue);          // (R)
+  int32_t SetFormFieldBackgroundColorCMYK(int32_t index, double c, double m, double y, double k);     // (R)
+  // colorName: a separation colour of the document (AddSeparationColor).
+  int32_t SetFormFieldBackgroundColorSep(int32_t index, const std::string& colorName, double tint);   // (R)
+  int32_t SetFormFieldBorderColor(int32_t index, double red, double green, double blue);              // (R)
+  // Leaves the appearance as it is (unlike the other colour setters).
+  int32_t SetFormFieldBorderColorCMYK(int32_t index, double c, double m, double y, double k);         // (R)
+  int32_t SetFormFieldBorderColorSep(int32_t index, const std::string& colorName, double tint);       // (R)
+  // style: 0 solid, 1 dashed, 2 beveled, 3 inset, 4 underline (others solid); width, dash and
+  // gap in measurement units.
+  int32_t SetFormFieldBorderStyle(int32_t index, int32_t style, double width, double dash, double gap);  // (R)
+  // In measurement units and origin corner, like GetFormFieldBound.
+  int32_t SetFormFieldBounds(int32_t index, double left, double top, double width, double height);       // (R)
+  // The field's place (from 0) in the form's calculation order.
+  int32_t SetFormFieldCalcOrder(int32_t index, int32_t position);                  // (R)
+  int32_t SetFormFieldCaption(int32_t index, const std::string& caption);          // (R)
+  int32_t SetFormFieldChildTitle(int32_t index, const std::string& title);
+  int32_t SetFormFieldDescription(int32_t index, const std::string& description);
+  int32_t SetFormFieldFlags(int32_t index, int32_t flags);
+  // mode: 0 none, 1 invert, 2 outline, 3 push (others none).
+  int32_t SetFormFieldHighlightMode(int32_t index, int32_t mode);                  // (R)
+  // placement 0..6; scale 0 always, 1 bigger, 2 smaller, 3 never; scaleType 0 anamorphic,
+  // 1 proportional; shifts 0..100 percent.
+  int32_t SetFormFieldIconStyle(int32_t index, int32_t placement, int32_t scale, int32_t scaleType,
+                                int32_t horizontalShift, int32_t verticalShift);   // (R)
+  int32_t SetFormFieldMaxLen(int32_t index, int32_t length);                       // (R)
+  // Moves the field's widgets to page.
+  int32_t SetFormFieldPage(int32_t index, int32_t page);                           // (R)
+  int32_t SetFormFieldPrintable(int32_t index, int32_t printable);
+  int32_t SetFormFieldReadOnly(int32_t index, int32_t readOnly);
+  // A multiple of 90 degrees.
+  int32_t SetFormFieldRotation(int32_t index, int32_t angle);                      // (R)
+  // Moves the widget to position (from 1) in its page's /Annots.
+  int32_t SetFormFieldTabOrder(int32_t index, int32_t position);                   // (R)
+  // Each flag is set when its argument is 1; the comb flag is always cleared.
+  int32_t SetFormFieldTextFlags(int32_t index, int32_t multiline, int32_t password, int32_t fileSelect,
+                                int32_t noSpellCheck, int32_t noScroll);           // (R)
+  int32_t SetFormFieldVisible(int32_t index, int32_t visible);
+  // A separation colour named colorName with the CMYK equivalent of its full tint, for the
+  // *Sep methods; 0 when the document has a colour of that name.
+  int32_t AddSeparationColor(const std::string& colorName, double c, double m, double y, double k);
+
  private:
   struct TDocumentEntry {
     int32_t Handle = 0;
@@ -322,6 +383,12 @@ class TTessoran {
   R WithField(int32_t index, bool allowSubField, R fallback, F&& body);
   template <class R, class F>
   R ChangeField(int32_t index, bool allowSubField, R fallback, F&& body);
+  // ---- form-field editing and structure (TTessoran_FormEdit.cpp) ----
+  // Selects page n as SelectPage does; true when it is then selected.
+  bool SelectPageFor(int32_t page);
+  int32_t CreateField(const std::string& title, int32_t fieldType);
+  template <class F>
+  int32_t SetSeparation(int32_t index, const std::string& colorName, F&& apply);
 
   // The selected font while it belongs to the selected document, else none.
   TPDFFont* CurrentFont();

@@ -127,6 +127,68 @@ class TPDFField {
   // Deletes /AP here and in the list entries of the own /Kids.
   void RemoveAppearance();
 
+  // ---- field editing and structure (uPDFField_Edit.cpp, uPDFField_EditActions.cpp) ----
+  // Unless said otherwise each setter writes the field's own dictionary and ends with
+  // FieldChanged.
+  //
+  // Own /F becomes flags.
+  void SetAnnotFlags(int32_t flags);
+  // Own /Ff becomes flags.
+  void SetFlags(int32_t flags);
+  // Bit 1 of own /Ff; no FieldChanged.
+  void SetReadOnly(bool on);
+  // Sets or clears bit n (1-based) of own /Ff; without an own /Ff the field's inherited flags
+  // are the starting value. No FieldChanged.
+  void SetFlagBit(int32_t n, bool on);
+  // Text fields only: multiline, password, file select, no spell check and no scroll as given,
+  // comb always cleared. FieldChanged for every type.
+  void SetTextFlags(bool multiline, bool password, bool fileSelect, bool noSpellCheck, bool noScroll);
+  // Hidden, Print and NoView of own /F from visible and printable; no FieldChanged.
+  void SetVisibility(bool visible, bool printable);
+  // /MaxLen; a text field's value is cut to n characters and written again.
+  void SetMaxLength(int32_t n);
+  // /TU, encoded.
+  void SetDescription(std::string_view text);
+  // /Rect [left, top - height, left + width, top] in points, and the record's rectangle.
+  void SetBounds(double left, double top, double width, double height);
+  // key := value in own /MK (an indirect dictionary made when there is none); no FieldChanged.
+  void SetMKEntry(std::string_view key, TPDFObject* value);
+  // /MK /BG or /BC from 1 (gray), 3 (RGB) or 4 (CMYK) components. A CMYK border colour runs
+  // no FieldChanged.
+  void SetBackgroundColor(const std::vector<double>& components);
+  void SetBorderColor(const std::vector<double>& components);
+  // /MK /BC or /BG [tint] with the separation colour space's resource name beside it.
+  void SetSeparationBorder(std::string_view resourceName, double tint);
+  void SetSeparationBackground(std::string_view resourceName, double tint);
+  void SetCaption(std::string_view text);
+  void SetRotation(int32_t angle);
+  // /MK /I, /RI or /IX := a reference to the icon's form XObject.
+  void SetIcon(std::string_view key, int32_t objNum, int32_t genNum);
+  // /MK /TP placement and /MK /IF << /SW scale /S scaleType /A [h v] >>.
+  void SetIconFit(int32_t placement, std::string_view scale, std::string_view scaleType, double h, double v);
+  // /BS << /Type /Border /W width /S style >>, with /D [dash gap] for the dashed style.
+  void SetBorderStyle(std::string_view style, double width, double dash, double gap);
+  // /H mode.
+  void SetHighlight(std::string_view mode);
+  // The action under an /AA trigger ("U": the field's /A): a script, stored as the document's
+  // JavaScript mode says, or a link. No FieldChanged.
+  void SetAction(std::string_view trigger, TActionKind kind, std::string_view text);
+  // /P := pageRef (left out when there is none) and the page cache := page.
+  void SetPageEntry(int32_t page, TPDFIndRef* pageRef);
+
+  // ---- flattening (uPDFFlatten.cpp) ----
+  // Text fields, push buttons and choice fields: the appearance drawn anew, then own /AP /N
+  // when it is an indirect reference. None otherwise.
+  TPDFIndRef* NormalAppearanceRef();
+  // Check boxes and radio buttons: own /AP /N /(own /AS) when it is an indirect reference.
+  TPDFIndRef* StateAppearanceRef();
+
+  // ---- interim writers (uPDFField_Interim.cpp): until the value and appearance writers
+  // join, the few parts of them the editing operations call ----
+  void SetFieldValue(std::string_view text);
+  void SetDASize(double size);
+  void BuildAppearance();
+
  private:
   struct TSubName {
     TBytes Name;

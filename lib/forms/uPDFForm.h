@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,7 @@
 #include "uPDFWidgetPages.h"
 
 class TPDFDocument;
+class TPDFFont;
 
 class TPDFForm {
  public:
@@ -86,8 +88,49 @@ class TPDFForm {
   // The first page whose /Annots holds the field's reference, 0 when none (or no document).
   int32_t SearchWidgetPage(const TPDFField& field);
 
+  // ---- field editing and structure (uPDFForm_Structure.cpp, uPDFFlatten.cpp) ----
+  // Selects page n of the document for drawing; true when it is then selected. Hosts that
+  // keep state with the selected page (a selected font) pass their own.
+  using TPageSelector = std::function<bool(int32_t page)>;
+  // The selector over the document's page tree alone.
+  TPageSelector TreeSelector() const;
+  // /DR /ColorSpace /name := colorSpace (/DR and its /ColorSpace made when they are not
+  // dictionaries).
+  void AddSeparationColorSpace(std::string_view resourceName, TPDFObject* colorSpace);
+  // Moves (or inserts) ref in /CO to the 0-based position; a position outside the array
+  // appends a new item, or moves an existing one to the end.
+  void SetCalcOrder(const TPDFIndRef& ref, int32_t position);
+  // Appends an entry for the new empty dictionary behind ref, and ref to /Fields, and fills the
+  // dictionary as a widget of the given type (titled for text, push button and signature).
+  TPDFField* NewField(std::string_view title, uint8_t type, TPDFIndRef* ref);
+  // The page whose /Annots lists the field's widget: /P when that page lists it, else the
+  // first page that does, else /P; 0 when unknown.
+  int32_t WidgetPage(TPDFField& field);
+  // Deletes entry position (0-based): its widget and those of its /Kids leave their pages'
+  // /Annots, then RemoveAt. False outside the list.
+  bool DeleteField(int32_t position);
+  // Moves the field's widgets from their page to page; false (nothing added) when page
+  // cannot be selected. The selected page is selected again afterwards.
+  bool MoveToPage(TPDFField& field, int32_t page, const TPageSelector& select);
+  // Moves the field's widget to position (1-based) in its page's /Annots; false when the
+  // widget or the position is not there.
+  bool MoveInTabOrder(TPDFField& field, int32_t position);
+  // Draws the appearance r onto the field's page as a form XObject; nothing when the page,
+  // the size or the stream is missing. Leaves that page selected.
+  void FlattenWidget(TPDFField& field, TPDFIndRef* r, const TPageSelector& select);
+  // Draws the field's widgets (a radio group's kids, a check box's state, the appearance of
+  // the others) without deleting anything. False for types 0 and 6.
+  bool DrawFieldFlat(TPDFField& field, const TPageSelector& select);
+  // Flattens entry position (0-based): draws it and the entries below it, then deletes them
+  // and it. False outside the list or for types 0 and 6 (nothing changed then).
+  bool FlattenEntry(int32_t position, const TPageSelector& select);
+
+  // ---- interim (uPDFField_Interim.cpp) ----
+  int32_t AddFontToForm(const TPDFFont& font);
+
  private:
   void Build();
+  std::vector<TPDFField*> WidgetsOf(TPDFField& field, std::vector<std::unique_ptr<TPDFField>>& temporaries);
   TPDFDictionary* FontDictionary() const;
 
   const std::vector<int32_t>* TitlePositions(std::string_view title) const;

@@ -72,6 +72,43 @@ constexpr std::string_view kBaseFont = "BaseFont";
 // The appearance state every check box has besides its on states (12.7.4.2.3).
 constexpr std::string_view kStateOff = "Off";
 
+
+// ---- field editing and structure ----
+// Annotation dictionaries (12.5.2, Table 164) and widgets (12.5.6.19, Table 188).
+constexpr std::string_view kType = "Type";
+constexpr std::string_view kSubtype = "Subtype";
+constexpr std::string_view kTypeAnnot = "Annot";
+constexpr std::string_view kSubtypeWidget = "Widget";
+constexpr std::string_view kH = "H";  // highlighting mode
+constexpr std::string_view kSigFlags = "SigFlags";  // interactive form dictionary
+// Appearance characteristics (Table 189): icons and icon fit.
+constexpr std::string_view kMKIcon = "I";
+constexpr std::string_view kMKRolloverIcon = "RI";
+constexpr std::string_view kMKDownIcon = "IX";
+constexpr std::string_view kMKTextPosition = "TP";
+constexpr std::string_view kMKIconFit = "IF";
+// Icon fit dictionary (12.7.4.2.6, Table 247).
+constexpr std::string_view kIFScaleWhen = "SW";
+constexpr std::string_view kIFScaleType = "S";
+constexpr std::string_view kIFAlign = "A";
+// The separation colour space of a one-component /BC or /BG: the resource name under /DR
+// /ColorSpace. Private to this library; the appearance drawer reads them.
+constexpr std::string_view kMKBorderColorSpace = "KavoBCColorSpace";
+constexpr std::string_view kMKBackgroundColorSpace = "KavoBGColorSpace";
+// Actions (12.6.2, Table 193).
+constexpr std::string_view kAction = "Action";
+constexpr std::string_view kActionType = "S";
+constexpr std::string_view kActionJavaScript = "JavaScript";
+constexpr std::string_view kActionURI = "URI";
+// Resources and form XObjects (8.10.2, Table 95).
+constexpr std::string_view kColorSpace = "ColorSpace";
+constexpr std::string_view kXObject = "XObject";
+constexpr std::string_view kResources = "Resources";
+constexpr std::string_view kSubtypeForm = "Form";
+constexpr std::string_view kBBox = "BBox";
+constexpr std::string_view kMatrix = "Matrix";
+constexpr std::string_view kAnnots = "Annots";
+
 }  // namespace formkey
 
 namespace formflag {
@@ -86,6 +123,19 @@ constexpr int32_t kPushbutton = 1 << 16;  // bit 17
 constexpr int32_t kAnnotHidden = 2;
 constexpr int32_t kAnnotPrint = 4;
 constexpr int32_t kAnnotNoView = 32;
+
+// ---- field editing ----
+// Text field flags (Table 228) as bit numbers (1-based), the way hosts name them.
+constexpr int32_t kBitMultiline = 13;
+constexpr int32_t kBitPassword = 14;
+constexpr int32_t kBitFileSelect = 21;
+constexpr int32_t kBitDoNotSpellCheck = 23;
+constexpr int32_t kBitDoNotScroll = 24;
+constexpr int32_t kBitComb = 25;
+// A new push button (Table 226, bit 17) and a new signature field's /SigFlags (Table 219:
+// SignaturesExist | AppendOnly).
+constexpr int32_t kNewPushButtonFlags = kPushbutton;
+constexpr int32_t kNewSignatureFlags = 3;
 
 }  // namespace formflag
 

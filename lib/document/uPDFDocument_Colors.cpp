@@ -1,0 +1,41 @@
+// The document's separation colours: each a Separation colour space over DeviceCMYK (ISO
+// 32000-1, 8.6.6.4) made once and entered in resources by name wherever it is used.
+#include <string>
+
+#include "uPDFDocument.h"
+
+namespace {
+
+constexpr std::string_view kSeparationPrefix = "KavoCS";
+
+}  // namespace
+
+bool TPDFDocument::AddSeparationColor(std::string_view name, double c, double m, double y, double k) {
+  if (FindSeparationColor(name)) return false;
+  TPDFStructure& pool = *Parser_;
+  // The tint transform: a type 2 (exponential, N 1) function from no ink to the full
+  // CMYK equivalent (7.10.3).
+  TPDFDictionary* function = pool.NewDictionary();
+  function->SetValue("FunctionType", pool.NewNumber(2));
+  function->SetValue("Domain", pool.NewIntegerArray({0, 1}));
+  function->SetValue("Range", pool.NewIntegerArray({0, 1, 0, 1, 0, 1, 0, 1}));
+  function->SetValue("N", pool.NewNumber(1));
+  function->SetValue("C0", pool.NewIntegerArray({0, 0, 0, 0}));
+  function->SetValue("C1", pool.NewRealArray({c, m, y, k}));
+  TPDFIndRef* functionRef = AddObjectRef(function);
+  TPDFArray* space = pool.NewArrayOf({pool.NewName("Separation"), pool.NewName(name), pool.NewName("DeviceCMYK"), functionRef});
+  TPDFIndObj* slot = AddObject(space);
+  TSeparationColor color;
+  color.Name = std::string(name);
+  color.ResourceName = NewResourceName(kSeparationPrefix);
+  color.ObjNum = slot->ObjNum;
+  color.GenNum = slot->GenNum;
+  SeparationColors_.push_back(std::move(color));
+  return true;
+}
+
+const TPDFDocument::TSeparationColor* TPDFDocument::FindSeparationColor(std::string_view name) const {
+  for (const TSeparationColor& color : SeparationColors_)
+    if (color.Name == name) return &color;
+  return nullptr;
+}
