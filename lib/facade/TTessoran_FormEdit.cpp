@@ -71,7 +71,7 @@ int32_t TTessoran::NewFormField(const std::string& title, int32_t fieldType) {
 int32_t TTessoran::DeleteFormField(int32_t index) {
   return Changing(0, [&] {
     TPDFForm* form = Form();
-    return form && form->DeleteField(index - 1) ? 1 : 0;
+    return form && index >= 1 && form->DeleteField(index - 1) ? 1 : 0;
   });
 }
 

@@ -107,7 +107,7 @@ class TPDFForm {
   // first page that does, else /P; 0 when unknown.
   int32_t WidgetPage(TPDFField& field);
   // Deletes entry position (0-based): its widget and those of its /Kids leave their pages'
-  // /Annots, then RemoveAt. False outside the list.
+  // /Annots, its reference its parent's /Kids, then RemoveAt. False outside the list.
   bool DeleteField(int32_t position);
   // Moves the field's widgets from their page to page; false (nothing added) when page
   // cannot be selected. The selected page is selected again afterwards.

@@ -155,7 +155,18 @@ bool TPDFForm::DeleteField(int32_t position) {
       tree.NoteAnnotsChanged();
     }
   }
+  // The parent lets go of it too: an emptied dictionary left in its /Kids would read as a new
+  // untitled field.
+  TPDFArray* siblings = field->Parent && field->Ref() ? field->Parent->Dict->GetArray(kKids) : nullptr;
+  const int32_t at = siblings ? IndexOfReference(*siblings, *field->Ref(), false) : -1;
+  if (at >= 0) siblings->Delete(at);
+  // The record (and the reference it holds) outlives RemoveAt among the removed ones.
+  const TPDFIndRef* ref = field->Ref();
   RemoveAt(position);
+  // A field listed more than once in /Fields or /CO is one entry: every listing goes with it.
+  for (TPDFArray* list : {FieldsArray, CalcOrder})
+    for (int32_t i = list && ref ? IndexOfReference(*list, *ref, false) : -1; i >= 0; i = IndexOfReference(*list, *ref, false))
+      list->Delete(i);
   return true;
 }
 

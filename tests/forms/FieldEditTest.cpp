@@ -167,9 +167,9 @@ TEST(FieldEditTest, CalculationOrder) {
 // 4 "other" (13, on page 2).
 TFormSpec StructureForm() {
   TFormSpec spec;
-  spec.Fields = "[10 0 R 13 0 R]";
+  spec.Fields = "[10 0 R 13 0 R 10 0 R]";  // a field listed twice is one entry
   spec.PageAnnots = {"[11 0 R 20 0 R 12 0 R]", "[13 0 R]"};
-  spec.AcroFormExtra = "/CO [10 0 R 13 0 R]";
+  spec.AcroFormExtra = "/CO [10 0 R 13 0 R 10 0 R]";
   spec.Objects = {
       {10, "<< /T (t) /FT /Tx /Kids [11 0 R 12 0 R] >>"},
       {11, "<< /Type /Annot /Subtype /Widget /Parent 10 0 R /P 3 0 R /Rect [0 0 10 10] >>"},
@@ -183,6 +183,10 @@ TFormSpec StructureForm() {
 TEST(FieldEditTest, DeleteRemovesEveryWidget) {
   TDoc d(StructureForm());
   ASSERT_EQ(d.Form().Count(), 4);
+  // A widget kid entry leaves its parent's /Kids as well.
+  ASSERT_TRUE(d.Form().DeleteField(1));
+  EXPECT_EQ(Entry(d.Object(10), "Kids"), "[12 0 R]");
+  EXPECT_EQ(d.Annots(1), "[20 0 R 12 0 R]");
   ASSERT_TRUE(d.Form().DeleteField(0));
   EXPECT_EQ(d.Annots(1), "[20 0 R]");
   EXPECT_EQ(d.Annots(2), "[13 0 R]");

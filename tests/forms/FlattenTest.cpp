@@ -1,0 +1,153 @@
+// Flattening: which appearance each field type leaves on which page, the placement lines, and
+// that the field leaves the form and the pages' /Annots.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "FormFixture.h"
+#include "uPDFDocument.h"
+#include "uPDFForm.h"
+#include "uPDFPageTree.h"
+
+namespace {
+
+using formfixture::TFormSpec;
+
+// Appearance streams: 30 the text appearance, 31 and 32 the on and off states, 33 and 34 the
+// states of the other radio kid.
+const std::vector<fixture::TObject> kAppearances = {
+    {30, "<< /Type /XObject /BBox [0 0 200 20] /Length 0 >>\nstream\n\nendstream"},
+    {31, "<< /BBox [0 0 10 10] /Length 0 >>\nstream\n\nendstream"},
+    {32, "<< /BBox [0 0 10 10] /Length 0 >>\nstream\n\nendstream"},
+    {33, "<< /BBox [0 0 10 10] /Length 0 >>\nstream\n\nendstream"},
+    {34, "<< /BBox [0 0 10 10] /Length 0 >>\nstream\n\nendstream"},
+};
+
+struct TResult {
+  std::vector<std::string> Drawn;  // per page: the object numbers drawn, "30 31"
+  std::string Lines;               // the placement lines of the page drawn on last
+};
+
+// The form XObjects a page's content draws by name, through its /Resources /XObject.
+std::string DrawnOn(TPDFDocument& doc, int32_t page, std::string* lines) {
+  TPDFPageTree& tree = doc.PageTree();
+  tree.SelectPage(page);
+  tree.FlushDrawing();
+  std::string content;
+  for (TPDFStream* s : tree.ContentStreams()) content += s->DecodedData() + "\n";
+  const TPDFDictionary* resources = tree.CurrentPageDictionary()->GetDictionary("Resources");
+  const TPDFDictionary* xobjects = resources ? resources->GetDictionary("XObject") : nullptr;
+  std::string drawn;
+  static const std::regex kDo("/(KavoField[0-9a-f]{8}) Do");
+  for (auto it = std::sregex_iterator(content.begin(), content.end(), kDo); it != std::sregex_iterator(); ++it) {
+    const TPDFObject* v = xobjects ? xobjects->GetValue((*it)[1].str(), false) : nullptr;
+    const auto* ref = v && v->Kind() == TPDFKind::IndRef ? static_cast<const TPDFIndRef*>(v) : nullptr;
+    drawn += (drawn.empty() ? "" : " ") + (ref ? std::to_string(ref->RefNum) : std::string("?"));
+  }
+  if (lines && !drawn.empty()) *lines = content;
+  return drawn;
+}
+
+TEST(FlattenTest, EachTypeDrawsItsAppearance) {
+  struct TCase {
+    const char* Label;
+    std::vector<fixture::TObject> Fields;  // field 10 first, then its kids
+    std::vector<std::string> Annots;       // per page
+    bool Result;
+    std::vector<std::string> Drawn;  // per page after flattening
+  };
+  const TCase cases[] = {
+      {"text field on page 2",
+       {{10, "<< /T (t) /FT /Tx /V (Hi) /P 101 0 R /Rect [100 700 300 720] /AP << /N 30 0 R >> >>"}},
+       {"", "[10 0 R]"}, true, {"", "30"}},
+      {"check box drawn with its Off state",
+       {{10, "<< /T (c) /FT /Btn /AS /Off /P 3 0 R /Rect [0 0 10 10] /AP << /N << /Yes 31 0 R /Off 32 0 R >> >> >>"}},
+       {"[10 0 R]"}, true, {"32"}},
+      {"hidden field becomes page content",
+       {{10, "<< /T (t) /FT /Tx /F 2 /P 3 0 R /Rect [0 0 200 20] /AP << /N 30 0 R >> >>"}}, {"[10 0 R]"}, true,
+       {"30"}},
+      {"radio kids each on their own page",
+       {{10, "<< /T (r) /FT /Btn /Ff 49152 /V /A /Kids [11 0 R 12 0 R 13 0 R] >>"},
+        {11, "<< /Parent 10 0 R /AS /A /P 3 0 R /Rect [0 0 10 10] /AP << /N << /A 31 0 R /Off 32 0 R >> >> >>"},
+        {12, "<< /Parent 10 0 R /AS /Off /P 101 0 R /Rect [0 0 10 10] /AP << /N << /B 33 0 R /Off 34 0 R >> >> >>"},
+        {13, "<< /Parent 10 0 R /AS /Off /P 101 0 R /Rect [0 20 10 30] /AP << /N << /C 33 0 R /Off 32 0 R >> >> >>"}},
+       {"[11 0 R]", "[12 0 R 13 0 R]"}, true, {"31", "34 32"}},
+      {"check box whose state has no appearance",
+       {{10, "<< /T (c) /FT /Btn /AS /Maybe /P 3 0 R /Rect [0 0 10 10] /AP << /N << /Yes 31 0 R >> >> >>"}},
+       {"[10 0 R]"}, true, {""}},
+      {"page unknown", {{10, "<< /T (t) /FT /Tx /Rect [0 0 200 20] /AP << /N 30 0 R >> >>"}}, {""}, true, {""}},
+      {"appearance not a stream",
+       {{10, "<< /T (t) /FT /Tx /P 3 0 R /Rect [0 0 200 20] /AP << /N 20 0 R >> >>"}, {20, "<< /A 1 >>"}},
+       {"[10 0 R]"}, true, {""}},
+      {"no size", {{10, "<< /T (t) /FT /Tx /P 3 0 R /AP << /N 30 0 R >> >>"}}, {"[10 0 R]"}, true, {""}},
+      {"signature refused",
+       {{10, "<< /T (s) /FT /Sig /P 3 0 R /Rect [0 0 200 20] /AP << /N 30 0 R >> >>"}}, {"[10 0 R]"}, false, {""}},
+  };
+  for (const TCase& c : cases) {
+    TFormSpec spec;
+    spec.PageAnnots = c.Annots;
+    spec.AcroFormExtra = "/CO [10 0 R]";
+    spec.Objects = kAppearances;
+    spec.Objects.insert(spec.Objects.end(), c.Fields.begin(), c.Fields.end());
+    TPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec))) << c.Label;
+    ASSERT_TRUE(doc.LoadForm()) << c.Label;
+    TPDFForm& form = *doc.Form();
+    EXPECT_EQ(form.FlattenEntry(0, form.TreeSelector()), c.Result) << c.Label;
+    EXPECT_EQ(form.Count(), c.Result ? 0 : 1) << c.Label;
+    for (size_t p = 0; p < c.Drawn.size(); ++p) {
+      EXPECT_EQ(DrawnOn(doc, static_cast<int32_t>(p + 1), nullptr), c.Drawn[p]) << c.Label << " page " << p + 1;
+      const TPDFArray* annots = doc.PageTree().FindPage(static_cast<int32_t>(p + 1))->GetArray("Annots");
+      if (c.Result && annots) EXPECT_EQ(annots->Count(), 0) << c.Label << " page " << p + 1;
+    }
+    const TPDFArray* co = doc.LookupIndirect(4, 0)->AsDictionary()->GetArray("CO");
+    EXPECT_EQ(co->Count(), c.Result ? 0 : 1) << c.Label;
+  }
+}
+
+TEST(FlattenTest, PlacementAndFreshNames) {
+  TFormSpec spec;
+  spec.Fields = "[10 0 R 11 0 R]";
+  spec.PageAnnots = {"", "[10 0 R 11 0 R]"};
+  spec.Objects = kAppearances;
+  spec.Objects.push_back({10, "<< /T (a) /FT /Tx /P 101 0 R /Rect [100 700 300 720] /AP << /N 30 0 R >> >>"});
+  // An appearance whose box does not start at the origin is placed as a viewer places it.
+  spec.Objects.push_back({11, "<< /T (b) /FT /Tx /P 101 0 R /Rect [100 600 300 620] /AP << /N 35 0 R >> >>"});
+  spec.Objects.push_back({35, "<< /BBox [50 50 250 70] /Length 0 >>\nstream\n\nendstream"});
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec)));
+  ASSERT_TRUE(doc.LoadForm());
+  TPDFForm& form = *doc.Form();
+  ASSERT_TRUE(form.FlattenEntry(1, form.TreeSelector()));
+  ASSERT_TRUE(form.FlattenEntry(0, form.TreeSelector()));
+  std::string lines;
+  EXPECT_EQ(DrawnOn(doc, 2, &lines), "35 30");
+  EXPECT_NE(lines.find("q\n10 0 0 10 50 550 cm\n0.1 0 0 0.1 0 0 cm\n/KavoField"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("q\n10 0 0 10 100 700 cm\n0.1 0 0 0.1 0 0 cm\n/KavoField"), std::string::npos) << lines;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(lines, m, std::regex("(KavoField\\w+) Do[^]*(KavoField\\w+) Do")));
+  EXPECT_NE(m[1].str(), m[2].str());
+  EXPECT_EQ(doc.LookupIndirect(30, 0)->AsStream()->Dict->GetValue("Subtype", false)->ToText(), "/Form");
+}
+
+TEST(FlattenTest, RadioKidThroughItsRecordDrawsNothing) {
+  TFormSpec spec;
+  spec.PageAnnots = {"[11 0 R]"};
+  spec.Objects = kAppearances;
+  spec.Objects.push_back({10, "<< /T (r) /FT /Btn /Ff 49152 /Kids [11 0 R] >>"});
+  spec.Objects.push_back(
+      {11, "<< /Parent 10 0 R /AS /A /P 3 0 R /Rect [0 0 10 10] /AP << /N << /A 31 0 R /Off 32 0 R >> >> >>"});
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec)));
+  ASSERT_TRUE(doc.LoadForm());
+  TPDFForm& form = *doc.Form();
+  auto kid = form.FieldAt(0)->KidField(1);
+  ASSERT_TRUE(kid);
+  EXPECT_TRUE(form.DrawFieldFlat(*kid, form.TreeSelector()));
+  EXPECT_EQ(DrawnOn(doc, 1, nullptr), "");
+  EXPECT_EQ(form.Count(), 1);
+}
+
+}  // namespace
