@@ -1,0 +1,179 @@
+#!/usr/bin/python3
+"""Flattens every form of the corpus with the tessoran tool and checks the result.
+
+Usage: check_cli_flatten.py TESSORAN CORPUS_DIR
+
+Exits 77 (skipped) when the corpus, qpdf, pdftotext or pikepdf is missing.
+
+For every manifest row of the "form" category (encrypted ones opened with their user password):
+1. when the tool has the fill command: "tessoran fill" sets every titled text field to a marker
+   of its own and every check box and radio group to its first state other than Off;
+2. "tessoran flatten" (all fields) must end with exit 0, or 1 with one "tessoran: " line for
+   the documents the library cannot change (security handlers it does not have);
+3. the written file: qpdf --check passes whenever it passes on the input; "tessoran fields"
+   lists no field of a type that flattens (text, buttons, choices); the words pdftotext finds
+   in the input's page content (its annotations removed with pikepdf) are all still there; and, after step 1, every marker of a visible
+   text field on a page shows in pdftotext's text (markers of password and comb fields, of
+   fields whose maximum length cuts the marker, and of fields on no page are not expected).
+Every run has a time limit. Prints one FAIL line per problem and "N files, N failed"; exit
+status 1 on any failure.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+LIMIT = 120  # seconds per run
+SKIPPED = 77
+FLATTENED_TYPES = {1, 2, 3, 4, 5}
+TEXT, CHECK_BOX, RADIO = 1, 3, 4
+PASSWORD_BIT, COMB_BIT = 1 << 13, 1 << 24
+MARKER = "Zq%04dx"
+
+
+def run(args):
+    try:
+        r = subprocess.run(args, capture_output=True, timeout=LIMIT)
+        return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        return "timeout", "", ""
+
+
+def form_rows(corpus):
+    rows = []
+    with open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8") as f:
+        next(f)
+        for line in f:
+            cols = line.rstrip("\n").split("\t")
+            if len(cols) < 9 or "form" not in cols[5].split(","):
+                continue
+            password = ""
+            for part in cols[7].split(";"):
+                if part.startswith("user="):
+                    password = part[len("user="):]
+            rows.append((cols[0], password))
+    return rows
+
+
+def fields(tool, path, password):
+    rc, out, _ = run([tool, "fields", "--json", path, "--password", password])
+    try:
+        return json.loads(out) if rc == 0 else None
+    except ValueError:
+        return None
+
+
+def words(path, password):
+    rc, out, _ = run(["pdftotext", "-q", "-upw", password, path, "-"])
+    return set(out.split()) if rc == 0 else None
+
+
+STRIP_ANNOTS = """import pikepdf, sys
+with pikepdf.open(sys.argv[1], password=sys.argv[3]) as pdf:
+    for page in pdf.pages:
+        if "/Annots" in page.obj:
+            del page.obj["/Annots"]
+    pdf.save(sys.argv[2], encryption=False)
+"""
+
+
+def page_words(path, password, tmp):
+    """The words of the pages' own content: pdftotext also shows the widgets' appearances
+    (and draws its own for fields without one), which flattening rightly replaces."""
+    stripped = os.path.join(tmp, "stripped.pdf")
+    if run(["/usr/bin/python3", "-c", STRIP_ANNOTS, path, stripped, password])[0] != 0:
+        return None
+    return words(stripped, "")
+
+
+def qpdf_ok(path, password):
+    return run(["qpdf", "--check", "--password=" + password, path])[0] == 0
+
+
+def fill_arguments(entries):
+    """TITLE=VALUE arguments and the markers that must show afterwards."""
+    args, expected, seen = [], set(), set()
+    for e in entries:
+        title = e["title"]
+        if not title or title.endswith(".") or title in seen or "=" in title or "\0" in title:
+            continue
+        seen.add(title)
+        if e["type"] == TEXT:
+            marker = MARKER % e["index"]
+            args.append(title + "=" + marker)
+            cut = 0 < e["max_length"] < len(marker)
+            if (e["visible"] and e["page"] > 0 and not cut and not e["flags"] & (PASSWORD_BIT | COMB_BIT)):
+                expected.add(marker)
+        elif e["type"] in (CHECK_BOX, RADIO):
+            states = [s for s in e["sub_names"] if s != "Off"]
+            if states:
+                args.append(title + "=" + states[0])
+    return args, expected
+
+
+def check_file(tool, corpus, tmp, name, password, can_fill):
+    problems = []
+    source = os.path.join(corpus, name)
+    before = fields(tool, source, password)
+    filled = os.path.join(tmp, "filled-" + name)
+    out = os.path.join(tmp, "flat-" + name)
+    expected = set()
+    if can_fill and before:
+        args, expected = fill_arguments(before)
+        if args:
+            rc, _, err = run([tool, "fill", source, "-o", filled, "--password", password] + args)
+            if rc != 0:
+                return ["fill: exit %s %r" % (rc, err[:200])]
+            source = filled
+    rc, _, err = run([tool, "flatten", source, "-o", out, "--password", password])
+    if rc == 1 and err.startswith("tessoran: ") and len(err.strip().splitlines()) <= 2 and "not supported" in err:
+        return problems
+    if rc != 0:
+        return ["flatten: exit %s %r" % (rc, err[:200])]
+    if qpdf_ok(os.path.join(corpus, name), password) and not qpdf_ok(out, password):
+        problems.append("qpdf --check fails on the output")
+    after = fields(tool, out, password)
+    if after is None:
+        problems.append("fields cannot read the output")
+    else:
+        left = [(e["title"], e["type"]) for e in after if e["type"] in FLATTENED_TYPES]
+        if left:
+            problems.append("fields left: %r" % left[:5])
+    own_words, flat_words = page_words(os.path.join(corpus, name), password, tmp), words(out, password)
+    if own_words is not None:
+        if flat_words is None:
+            problems.append("pdftotext cannot read the output")
+        else:
+            lost = own_words - flat_words
+            if lost:
+                problems.append("page text lost: %r" % sorted(lost)[:5])
+            missing = expected - flat_words
+            if missing:
+                problems.append("markers missing: %d of %d, %r" % (len(missing), len(expected), sorted(missing)[:5]))
+    return problems
+
+
+def main():
+    tool, corpus = sys.argv[1], sys.argv[2]
+    if not os.path.exists(os.path.join(corpus, "manifest.tsv")):
+        return SKIPPED
+    for probe in (["qpdf", "--version"], ["pdftotext", "-v"], ["/usr/bin/python3", "-c", "import pikepdf"]):
+        if run(probe)[0] != 0:
+            return SKIPPED
+    usage = run([tool, "--help"])[1]
+    can_fill = any(line.split()[:1] == ["fill"] for line in usage.splitlines())
+    failed = 0
+    rows = form_rows(corpus)
+    with tempfile.TemporaryDirectory(prefix="tessoran-flatten-") as tmp:
+        for name, password in rows:
+            problems = check_file(tool, corpus, tmp, name, password, can_fill)
+            for p in problems:
+                print("FAIL %s: %s" % (name, p))
+            failed += 1 if problems else 0
+    print("%d files, %d failed%s" % (len(rows), failed, "" if can_fill else " (without fill: existing appearances)"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
