@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "TFieldTable.h"
+#include "TFormTexts.h"
 
 class QFrame;
 class QLabel;
@@ -25,14 +26,6 @@ class QTreeWidget;
 class TFieldListModel;
 class TFormDialogs;
 class TTessoran;
-
-inline constexpr const char* kFormCaption = "Tarvex Form Filler";
-// The application's title: message boxes carry it.
-inline constexpr const char* kApplicationTitle = "Tarvex Form Filler v2.00";
-inline constexpr const char* kApplicationVersion = "2.00";
-inline constexpr const char* kPdfFileFilter = "Adobe PDF files|*.PDF";
-inline constexpr const char* kNoFieldsMessage = "No form field found!";
-inline constexpr const char* kFieldsFoundText = " form fields found.";
 
 class TForm1 : public QWidget {
   Q_OBJECT

@@ -86,7 +86,7 @@ void TForm1::BuildControls() {
   StatusPanel_ = new QFrame(this);
   StatusPanel_->setObjectName(QStringLiteral("StatusPanel"));
   StatusPanel_->setFrameShape(QFrame::StyledPanel);
-  StatusLabel_ = new QLabel(QStringLiteral("Open a PDF file to list its form fields."), StatusPanel_);
+  StatusLabel_ = new QLabel(QString::fromLatin1(kStatusBeforeOpen), StatusPanel_);
   StatusLabel_->setObjectName(QStringLiteral("StatusLabel"));
   StatusLabel_->setFont(BoldFont(StatusLabel_));
 

@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "TForm1.h"
+#include "TFormTexts.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ QString TQtFormDialogs::SaveFileName(QWidget* owner, const QString& toolkitFilte
 }
 
 void TQtFormDialogs::ShowMessage(QWidget* owner, const QString& text) {
-  QMessageBox::information(owner, QString::fromLatin1(kApplicationTitle), text);
+  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), text, QMessageBox::Ok, owner);
+  box.exec();
 }
 
 QString TQtFormDialogs::InputBox(QWidget* owner, const QString& caption, const QString& prompt,

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 
 #include "TForm1.h"
+#include "TFormTexts.h"
 #include "TStartup.h"
 
 int main(int argc, char* argv[]) {

@@ -24,6 +24,7 @@ TEST(CorpusWindowTest, EveryFormOpensWithOneRowPerField) {
     if (!form.OpenFile(path)) {
       ++refused;
       ASSERT_EQ(dialogs.Messages.size(), 1);
+      std::printf("refused: %s\n", dialogs.Messages[0].toStdString().c_str());
       EXPECT_TRUE(dialogs.Messages[0].startsWith(QStringLiteral("Could not open")));
       EXPECT_EQ(form.ListModel()->RowCount(), 0);
       continue;
