@@ -21,8 +21,17 @@ struct TCliContext {
 // Prints "tessoran: message" on stderr; returns kExitFile.
 int Fail(const std::string& message);
 // Loads path into lib (selected afterwards); false, with the message printed, when the file
-// cannot be opened or read as a PDF document.
-bool OpenDocument(TTessoran& lib, const std::string& path);
+// cannot be opened or read as a PDF document, or when password is not empty and does not open
+// the encrypted document (a password of an unencrypted document is ignored).
+bool OpenDocument(TTessoran& lib, const std::string& path, const std::string& password = "");
+// Gives password to the selected document: the command line's UTF-8 as the Windows-1252 bytes
+// the library takes, then as it is. The SetPassword result of the first try that opens it, or
+// the last result.
+int TryPassword(TTessoran& lib, const std::string& password);
+// Adds the --password option of the commands that open a file.
+void AddPasswordOption(CLI::App* cmd, std::string& password);
 
 void AddInfoCommand(CLI::App& app, TCliContext& context);
 void AddSaveCommand(CLI::App& app, TCliContext& context);
+void AddEncryptCommand(CLI::App& app, TCliContext& context);
+void AddDecryptCommand(CLI::App& app, TCliContext& context);

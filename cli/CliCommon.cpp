@@ -8,7 +8,26 @@ int Fail(const std::string& message) {
   return kExitFile;
 }
 
-bool OpenDocument(TTessoran& lib, const std::string& path) {
+namespace {
+
+constexpr int kWrongPassword = 0;
+
+}  // namespace
+
+int TryPassword(TTessoran& lib, const std::string& password) {
+  const std::string converted = TTessoran::Utf8ToWin1252(password);
+  // Only text that is UTF-8 and fits Windows-1252 converts without loss.
+  int result = kWrongPassword;
+  if (TTessoran::Win1252ToUtf8(converted) == password) result = lib.SetPassword(converted);
+  if (result == kWrongPassword && converted != password) result = lib.SetPassword(password);
+  return result;
+}
+
+void AddPasswordOption(CLI::App* cmd, std::string& password) {
+  cmd->add_option("--password", password, "Password of an encrypted FILE (user or owner password)");
+}
+
+bool OpenDocument(TTessoran& lib, const std::string& path, const std::string& password) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     Fail("cannot open " + path + ": no such file");
@@ -20,6 +39,10 @@ bool OpenDocument(TTessoran& lib, const std::string& path) {
   }
   if (!lib.LoadFromFile(path)) {
     Fail("cannot read " + path + ": not a PDF file, or damaged beyond what can be read");
+    return false;
+  }
+  if (!password.empty() && lib.Encrypted() != 0 && TryPassword(lib, password) == kWrongPassword) {
+    Fail("cannot open " + path + ": wrong password");
     return false;
   }
   return true;

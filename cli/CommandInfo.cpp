@@ -1,5 +1,7 @@
-// tessoran info FILE: one "key: value" line per property of the document.
+// tessoran info FILE [--password PW]: one "key: value" line per property of the document;
+// encrypted documents add their strength, their user password's state and their permissions.
 #include <iostream>
+#include <iterator>
 
 #include "CliCommand.h"
 
@@ -13,13 +15,43 @@ const char* EncryptionText(int32_t state) {
   }
 }
 
-int RunInfo(const std::string& file) {
+// SecurityInfo queries and codes.
+constexpr int kQueryUserPassword = 1;
+constexpr int kQueryPrint = 3;
+constexpr int kInfoNoPassword = 2;
+constexpr int kInfoPrint = 4;
+constexpr int kInfoLowResolution = 10;
+constexpr int kInfoAllowed = 6;
+
+constexpr int kBits128 = 128;
+
+// The permissions SecurityInfo reports from query 4 on, in query order; the last three exist
+// for 128-bit encryption only.
+constexpr const char* kPermissionNames[] = {"modify", "copy", "annotations", "fill-forms", "extract", "assemble"};
+constexpr int kPermissionsOf40Bit = 3;
+
+std::string PermissionsText(TTessoran& lib) {
+  const int print = lib.SecurityInfo(kQueryPrint);
+  std::string text = std::string("print=") + (print == kInfoPrint ? "yes" : print == kInfoLowResolution ? "low" : "no");
+  const int count = lib.EncryptionStrength() == kBits128 ? static_cast<int>(std::size(kPermissionNames)) : kPermissionsOf40Bit;
+  for (int i = 0; i < count; ++i)
+    text += std::string(", ") + kPermissionNames[i] + "=" + (lib.SecurityInfo(kQueryPrint + 1 + i) == kInfoAllowed ? "yes" : "no");
+  return text;
+}
+
+int RunInfo(const std::string& file, const std::string& password) {
   TTessoran lib;
-  if (!OpenDocument(lib, file)) return kExitFile;
+  if (!OpenDocument(lib, file, password)) return kExitFile;
+  const int32_t encrypted = lib.Encrypted();
   std::cout << "version: " << lib.GetInformation(0) << "\n"
             << "pages: " << lib.PageCount() << "\n"
             << "linearized: " << (lib.Linearized() ? "yes" : "no") << "\n"
-            << "encryption: " << EncryptionText(lib.Encrypted()) << "\n";
+            << "encryption: " << EncryptionText(encrypted) << "\n";
+  if (encrypted == 1) {
+    std::cout << "encryption strength: " << lib.EncryptionStrength() << "\n"
+              << "user password: " << (lib.SecurityInfo(kQueryUserPassword) == kInfoNoPassword ? "empty" : "set") << "\n"
+              << "permissions: " << PermissionsText(lib) << "\n";
+  }
   return kExitOk;
 }
 
@@ -28,6 +60,8 @@ int RunInfo(const std::string& file) {
 void AddInfoCommand(CLI::App& app, TCliContext& context) {
   CLI::App* cmd = app.add_subcommand("info", "Print the document's properties, one \"key: value\" line each");
   auto file = std::make_shared<std::string>();
+  auto password = std::make_shared<std::string>();
   cmd->add_option("FILE", *file, "PDF file to read")->required();
-  cmd->callback([&context, file] { context.ExitCode = RunInfo(*file); });
+  AddPasswordOption(cmd, *password);
+  cmd->callback([&context, file, password] { context.ExitCode = RunInfo(*file, *password); });
 }

@@ -1,14 +1,17 @@
-// tessoran save FILE -o OUT: loads FILE and writes it again as a complete file.
+// tessoran save FILE -o OUT [--password PW]: loads FILE and writes it again as a complete file.
 #include <iostream>
 
 #include "CliCommand.h"
 
 namespace {
 
-int RunSave(const std::string& file, const std::string& out) {
+int RunSave(const std::string& file, const std::string& out, const std::string& password) {
   TTessoran lib;
-  if (!OpenDocument(lib, file)) return kExitFile;
-  if (!lib.SaveToFile(out)) return Fail("cannot write " + out);
+  if (!OpenDocument(lib, file, password)) return kExitFile;
+  if (!lib.SaveToFile(out)) {
+    const std::string reason = lib.LastErrorCode() == TTessoran::kErrorEncryptedUnchangeable ? lib.ChangeRefusalText() : "";
+    return Fail("cannot write " + out + (reason.empty() ? "" : ": " + reason));
+  }
   return kExitOk;
 }
 
@@ -18,7 +21,9 @@ void AddSaveCommand(CLI::App& app, TCliContext& context) {
   CLI::App* cmd = app.add_subcommand("save", "Load a PDF file and write it again (a full rewrite)");
   auto file = std::make_shared<std::string>();
   auto out = std::make_shared<std::string>();
+  auto password = std::make_shared<std::string>();
   cmd->add_option("FILE", *file, "PDF file to read")->required();
   cmd->add_option("-o,--output", *out, "File to write")->required();
-  cmd->callback([&context, file, out] { context.ExitCode = RunSave(*file, *out); });
+  AddPasswordOption(cmd, *password);
+  cmd->callback([&context, file, out, password] { context.ExitCode = RunSave(*file, *out, *password); });
 }

@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
   TCliContext context;
   AddInfoCommand(app, context);
   AddSaveCommand(app, context);
+  AddEncryptCommand(app, context);
+  AddDecryptCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -1,5 +1,6 @@
 // Load arbitrary bytes as a PDF document, save it, parse every object and save again: nothing
-// may crash, hang or read out of bounds, and a document that loads must save.
+// may crash, hang or read out of bounds, and a document that loads must save (unless it is
+// encrypted in a way that refuses the save).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The table has one 20-byte entry per number up to the highest: a tiny input naming a huge
   // object number makes megabytes of output, which only slows the search down.
   if (doc.HighestObjectNumber() > kFuzzMaxObjectNumber) return 0;
-  if (doc.SaveToString().empty()) std::abort();
+  if (doc.SaveToString().empty() && !doc.SaveBlocked()) std::abort();
   doc.GetCatalog();
   doc.GetInfoDictionary();
   doc.StampModDate();
   doc.ParseAll();
-  if (doc.SaveToString().empty()) std::abort();
+  if (doc.SaveToString().empty() && !doc.SaveBlocked()) std::abort();
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "uPDFStandardSecurity.h"
 #include "uPDFTextUtils.h"
 
 namespace {
@@ -13,14 +14,6 @@ uint64_t SlotKey(int32_t num, int32_t gen) {
 }
 
 }  // namespace
-
-TPDFSecurityState TPDFSecurityHandler::State(TPDFDocument& doc) {
-  if (!Loaded_) {
-    HasEncryptDict_ = doc.Trailer() && doc.Trailer()->Contains("Encrypt");
-    Loaded_ = true;
-  }
-  return HasEncryptDict_ ? TPDFSecurityState::Unhandled : TPDFSecurityState::None;
-}
 
 TPDFDocument::TPDFDocument() {
   Init();
@@ -54,7 +47,7 @@ void TPDFDocument::Init() {
     gen = slot->GenNum;
   };
   PageTree_ = std::make_unique<TPDFPageTree>();
-  if (!Security_) Security_ = std::make_unique<TPDFSecurityHandler>();
+  if (!Security_) Security_ = std::make_unique<TPDFStandardSecurity>();
   Security_->Reset();
   XRefItems_.clear();
   Recorded_.clear();
@@ -81,21 +74,19 @@ void TPDFDocument::Clear() {
   Security_->Reset();
   ObjStm_ = {};
   Linearized = false;
+  Modified_ = false;
+  HasMembers_ = false;
 }
 
 void TPDFDocument::SetSecurityHandler(std::unique_ptr<TPDFSecurityHandler> handler) {
-  if (!handler) handler = std::make_unique<TPDFSecurityHandler>();
+  if (!handler) handler = std::make_unique<TPDFStandardSecurity>();
   Security_ = std::move(handler);
   Security_->Reset();
 }
 
 void TPDFDocument::RebuildPageTree() {
   PageTree_ = std::make_unique<TPDFPageTree>(GetPagesRoot());
-  PageTree_->OnPageReached = [this](int32_t num, int32_t gen) {
-    TPDFSecurityHandler& security = Security();
-    if (security.State(*this) == TPDFSecurityState::Handled && security.PasswordAccepted())
-      security.DecryptReachable(*this, num, gen);
-  };
+  PageTree_->OnPageReached = [this](int32_t num, int32_t gen) { DecryptReachable(num, gen); };
   PageTree_->OnRemoveObject = [this](int32_t num, int32_t gen) { RemoveObject(num, gen); };
   PageTree_->TrailerSource = [this] { return Trailer_; };
 }
@@ -132,7 +123,11 @@ int32_t TPDFDocument::HighestObjectNumber() const {
 
 TPDFObject* TPDFDocument::LookupIndirect(int32_t num, int32_t gen) {
   TPDFIndObj* slot = FindObject(num, gen);
-  return slot ? slot->GetValue() : nullptr;
+  if (!slot) return nullptr;
+  TPDFObject* value = slot->GetValue();
+  // Whatever is reached through a reference is in plain form, once the key is known.
+  if (value && !slot->Decrypted) slot->EnsureDecrypted();
+  return value;
 }
 
 void TPDFDocument::SetSize(int32_t size) {
@@ -149,6 +144,8 @@ TPDFIndObj* TPDFDocument::AddObject(TPDFObject* value) {
   const int32_t num = HighestObjectNumber() + 1;
   auto slot = std::make_unique<TPDFIndObj>(this, num, 0);
   slot->SetValue(value);
+  // A new value is plain; in an encrypted document the writer encrypts it.
+  slot->Decrypted = true;
   TPDFIndObj* p = AppendSlot(std::move(slot));
   SetSize(num + 1);
   return p;

@@ -51,6 +51,15 @@ class TPDFOutput {
   int64_t Written_ = 0;
 };
 
+// What a password is to an encrypted document (the library object's SetPassword codes).
+enum class TPDFPasswordResult : int { Wrong = 0, User = 1, Owner = 2, NotEncrypted = 3, Unsupported = 4, Both = 5 };
+
+// Why a document refuses changes, and saves after a change. Its strings and streams are
+// encrypted in memory and cannot be decrypted (an unsupported security handler, or no password
+// accepted yet): new plain values written into it would be read as encrypted ones, and members
+// of its object streams cannot be read out to be written as ordinary objects.
+enum class TPDFChangeBlock { None, UnsupportedEncryption, PasswordRequired };
+
 class TPDFDocument {
  public:
   // Current date and time as a PDF date text ("D:..."), for ModDate and CreationDate.
@@ -66,10 +75,12 @@ class TPDFDocument {
 
   // ---- loading ----
   // Each load first clears the document; on failure the document is left cleared. The
-  // security handler is then asked to open the document with the empty password.
-  bool LoadFromStream(std::istream& in);  // the bytes from the stream's position to its end
-  bool LoadFromString(TBytes bytes);
-  bool LoadFromFile(const std::string& path);
+  // security handler is asked to open an encrypted document with the password (the empty one
+  // unless given) as soon as the trailer is known, before the catalog and the page tree are
+  // read, so that members of encrypted object streams can be read for them.
+  bool LoadFromStream(std::istream& in, std::string_view password = {});  // from the stream's position to its end
+  bool LoadFromString(TBytes bytes, std::string_view password = {});
+  bool LoadFromFile(const std::string& path, std::string_view password = {});
 
   // ---- object store ----
   // The slot with both numbers equal, or nothing.
@@ -109,6 +120,35 @@ class TPDFDocument {
   TPDFSecurityHandler& Security() { return *Security_; }
   void SetSecurityHandler(std::unique_ptr<TPDFSecurityHandler> handler);
   TPDFSecurityState SecurityState() { return Security_->State(*this); }
+  // The document's key is known: encrypted objects are decrypted when used.
+  bool PasswordAccepted() { return Security_->PasswordAccepted(); }
+  // Whether password opens the encrypted document as user, owner, both or neither; a password
+  // that passes is accepted. A document that was locked (no password accepted) is first read
+  // again from its source bytes, since what was parsed while it was locked (members of object
+  // streams above all) could not be decrypted: values taken from it before are then no longer
+  // valid, and the page tree is new.
+  TPDFPasswordResult SetPassword(std::string_view password);
+  // Decrypts the object and, walking its dictionaries and arrays, everything reachable from it
+  // that is not decrypted yet (the page tree reports the current page with it). Nothing unless
+  // the document is handled and its key is known.
+  void DecryptReachable(int32_t num, int32_t gen);
+
+  // ---- changes to encrypted documents ----
+  // Why changes are refused now; None for unencrypted documents and for handled ones whose
+  // key is known.
+  TPDFChangeBlock ChangeBlock();
+  // The text to show the user for a refusal.
+  static const char* ChangeBlockMessage(TPDFChangeBlock block);
+  // Every change to the document starts here: false (and nothing may be changed) while
+  // ChangeBlock is not None; otherwise the document is marked modified.
+  bool BeginChange();
+  // Marks a change made without BeginChange.
+  void MarkModified() { Modified_ = true; }
+  bool Modified() const { return Modified_; }
+  // Saving is refused (SaveTo returns false) while changes are blocked and the document was
+  // changed, or holds members of object streams, which cannot be read out of their encrypted
+  // containers: the file written would be damaged.
+  bool SaveBlocked();
   TPDFPageTree& PageTree() { return *PageTree_; }
   // Creates a new page tree view over GetPagesRoot with the document's hooks; it selects
   // page 1.
@@ -175,15 +215,16 @@ class TPDFDocument {
   TBytes ReadSwapRecord(int32_t num);
   // Writes the document to memory (unloaded objects read back from the swap file), frees it,
   // deletes the swap file and loads the written bytes again. Does nothing (true) without a swap
-  // file; false, with the document unchanged, when the write fails.
-  bool ReloadThroughMemory();
+  // file unless always is set; false, with the document unchanged, when the write fails.
+  bool ReloadThroughMemory(bool always = false);
 
  private:
   friend class TPDFIndObj;
 
   void PrepareLoad();
-  bool Load();
-  bool LoadSteps();
+  bool Load(std::string_view password);
+  bool LoadSteps(std::string_view password, bool& opened);
+  void OpenSecurity(std::string_view password);
   bool CheckHeader();
   bool ReadCrossReference();
   void BuildStore(const std::vector<int32_t>& boundaries);
@@ -198,6 +239,8 @@ class TPDFDocument {
   bool FindMemberBytes(const TPDFIndObj& slot, TBytes& bytes);
 
   void WriteObject(TPDFOutput& out, TPDFIndObj& slot, TPDFSecurityState state, int32_t& gen);
+  // The text of a parsed object of a handled document, its strings and streams encrypted.
+  TBytes EncryptedText(TPDFIndObj& slot);
   std::string NowDateText() const;
 
   TPDFSourceBytes Source_;
@@ -219,6 +262,8 @@ class TPDFDocument {
   std::vector<bool> Recorded_;  // object numbers already recorded at load
   bool TrailerTaken_ = false;
   int ParseDepth_ = 0;
+  bool Modified_ = false;    // changed through BeginChange or MarkModified since loaded
+  bool HasMembers_ = false;  // the store has members of object streams
 
   // The last object stream decoded, so extracting its members one by one decodes it once.
   struct TObjStmCache {

@@ -38,7 +38,7 @@ bool VersionRun(std::string_view text, std::string& version) {
 
 }  // namespace
 
-bool TPDFDocument::LoadFromStream(std::istream& in) {
+bool TPDFDocument::LoadFromStream(std::istream& in, std::string_view password) {
   TBytes bytes;
   std::streampos start = in.tellg();
   if (start != std::streampos(-1) && in.seekg(0, std::ios::end)) {
@@ -53,16 +53,16 @@ bool TPDFDocument::LoadFromStream(std::istream& in) {
     in.clear();
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  return LoadFromString(std::move(bytes));
+  return LoadFromString(std::move(bytes), password);
 }
 
-bool TPDFDocument::LoadFromFile(const std::string& path) {
+bool TPDFDocument::LoadFromFile(const std::string& path, std::string_view password) {
   PrepareLoad();
   if (!Source_.ReadFile(path, static_cast<size_t>(INT32_MAX))) {
     Clear();
     return false;
   }
-  return Load();
+  return Load(password);
 }
 
 void TPDFDocument::PrepareLoad() {
@@ -72,38 +72,47 @@ void TPDFDocument::PrepareLoad() {
   TrailerTaken_ = false;
 }
 
-bool TPDFDocument::LoadFromString(TBytes bytes) {
+bool TPDFDocument::LoadFromString(TBytes bytes, std::string_view password) {
   PrepareLoad();
   Source_.Assign(std::move(bytes));
-  return Load();
+  return Load(password);
 }
 
-bool TPDFDocument::Load() {
+bool TPDFDocument::Load(std::string_view password) {
   bool ok = false;
+  bool opened = false;
   try {
-    ok = LoadSteps();
+    ok = LoadSteps(password, opened);
   } catch (...) {
     ok = false;
   }
   if (!ok) {
     Clear();
     XRefItems_.clear();
+    opened = false;
   }
   Recorded_.clear();
   Recorded_.shrink_to_fit();
-  try {
-    Security_->OpenWithPassword(*this, "");
-  } catch (...) {
-    // An unreadable /Encrypt leaves the document locked; loading itself is not affected.
-  }
+  // A cleared document is unencrypted and opens.
+  if (!opened) OpenSecurity(password);
   return ok;
 }
 
-bool TPDFDocument::LoadSteps() {
+void TPDFDocument::OpenSecurity(std::string_view password) {
+  try {
+    Security_->OpenWithPassword(*this, password);
+  } catch (...) {
+    // An unreadable /Encrypt leaves the document locked; loading itself is not affected.
+  }
+}
+
+bool TPDFDocument::LoadSteps(std::string_view password, bool& opened) {
   // Offsets are 32-bit signed throughout.
   if (Source_.size() > static_cast<size_t>(INT32_MAX)) return false;
   if (!CheckHeader()) return false;
   if (!ReadCrossReference()) return false;
+  OpenSecurity(password);
+  opened = true;
   // The page tree selects its first page once it can prepare pages.
   RebuildPageTree();
   DetectLinearization();
@@ -203,6 +212,7 @@ void TPDFDocument::BuildStore(const std::vector<int32_t>& boundaries) {
     slot->SourceOffset = item.Offset;
     slot->SourceLength = static_cast<int32_t>(std::max<int64_t>(0, end - item.Offset));
     slot->Compressed = item.Compressed;
+    if (item.Compressed) HasMembers_ = true;
     slot->ContainerNum = item.ContainerNum;
     slot->Index = item.Index;
     AppendSlot(std::move(slot));

@@ -104,16 +104,17 @@ TBytes TPDFDocument::ReadSwapRecord(int32_t num) {
   return text;
 }
 
-bool TPDFDocument::ReloadThroughMemory() {
-  if (SwapFileName_.empty()) return true;
-  OpenSwapStream();
+bool TPDFDocument::ReloadThroughMemory(bool always) {
+  if (SwapFileName_.empty() && !always) return true;
+  if (!SwapFileName_.empty()) OpenSwapStream();
   TBytes bytes = SaveToString();
   CloseSwapStream();
   // A failed write must not cost the document.
   if (bytes.empty()) return false;
-  const std::string swapName = SwapFileName_;
-  std::error_code ec;
-  std::filesystem::remove(swapName, ec);
+  if (!SwapFileName_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(SwapFileName_, ec);
+  }
   Init();
   Clear();
   return LoadFromString(std::move(bytes));

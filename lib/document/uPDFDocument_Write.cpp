@@ -25,6 +25,22 @@ std::string ObjHeader(int32_t num, int32_t gen, std::string_view keyword) {
 
 }  // namespace
 
+TBytes TPDFDocument::EncryptedText(TPDFIndObj& slot) {
+  if (!slot.Decrypted || !Security_->PasswordAccepted()) return slot.GetText();
+  // Encrypted for the text only: the value in memory stays plain, so whoever holds it reads
+  // the same after a save as before.
+  Security_->EncryptObject(*this, slot);
+  TBytes text;
+  try {
+    text = slot.GetText();
+  } catch (...) {
+    Security_->DecryptObject(*this, slot);
+    throw;
+  }
+  Security_->DecryptObject(*this, slot);
+  return text;
+}
+
 void TPDFDocument::WriteObject(TPDFOutput& out, TPDFIndObj& slot, TPDFSecurityState state, int32_t& gen) {
   gen = slot.GenNum < 0 ? 0 : slot.GenNum;
   TBytes owned;
@@ -35,8 +51,7 @@ void TPDFDocument::WriteObject(TPDFOutput& out, TPDFIndObj& slot, TPDFSecuritySt
   if (!slot.Compressed && !slot.Parsed && !slot.Unloaded && !SplitObjectText(SpanOf(slot), slot.ObjNum, slot.GenNum, rest))
     slot.GetValue();  // a span holding another object's text (a wrong offset) would give the table a false entry
   if (slot.Parsed) {
-    if (state == TPDFSecurityState::Handled) slot.Reencrypt();
-    owned = slot.GetText();
+    owned = state == TPDFSecurityState::Handled ? EncryptedText(slot) : slot.GetText();
     text = owned;
   } else if (slot.Unloaded) {
     owned = slot.InSwapFile ? ReadSwapRecord(slot.ObjNum) : slot.Text;
@@ -64,6 +79,7 @@ void TPDFDocument::WriteObject(TPDFOutput& out, TPDFIndObj& slot, TPDFSecuritySt
 
 bool TPDFDocument::SaveTo(TPDFOutput& out) {
   try {
+    if (SaveBlocked()) return false;
     // Drawing on the current page reaches its content stream when the stream is read.
     PageTree_->FlushDrawing();
     XRefItems_.clear();

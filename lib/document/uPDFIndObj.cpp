@@ -121,7 +121,9 @@ void TPDFIndObj::Parse() {
     text = doc.SpanOf(*this);
   }
   ReleaseValue();
-  if (Compressed) Decrypted = true;
+  // Members are decrypted with their container; unloaded text stays in the form it was
+  // unloaded in.
+  if (Compressed && !Unloaded) Decrypted = true;
 
   TPDFObject* value = nullptr;
   try {

@@ -60,7 +60,8 @@ class TPDFIndObj {
   void SetValue(TPDFObject* value);
   // Decrypts the value once, when the document's security handler can.
   void EnsureDecrypted();
-  // Encrypts a decrypted value again before writing.
+  // Encrypts a decrypted value again in place and clears the mark. (The writer does not need
+  // this: it writes an encrypted copy of the text and keeps the value plain.)
   void Reencrypt();
   // Replaces the value by its text (in memory, or in the swap file when large).
   void Unload();

@@ -20,6 +20,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TPDFDocument;
@@ -38,6 +39,13 @@ class TTessoran {
 
   // Last-error codes (LastErrorCode).
   static constexpr int32_t kErrorNone = 0;
+  static constexpr int32_t kErrorStrength = 101;          // Encrypt: strength other than 0 or 1
+  static constexpr int32_t kErrorPermissionCheck = 102;   // Encrypt: the check byte does not match
+  static constexpr int32_t kErrorAlreadyEncrypted = 103;  // Encrypt, EncryptWithFingerprint
+  static constexpr int32_t kErrorEncryptionFailed = 104;  // Encrypt: setting up the encryption failed
+  // A change or a save refused because the document is encrypted and cannot be decrypted (an
+  // unsupported method, or no password given yet); ChangeRefusalText says which.
+  static constexpr int32_t kErrorEncryptedUnchangeable = 105;
   static constexpr int32_t kErrorSaveEmpty = 999;  // SaveToString produced no bytes
 
   // Measurement units (SetMeasurementUnits).
@@ -99,8 +107,50 @@ class TTessoran {
   // 0 the header's version text, 1 Author, 2 Title, 3 Subject, 4 Keywords, 5 Creator,
   // 6 Producer, 7 CreationDate, 8 ModDate; empty for other keys.
   std::string GetInformation(int32_t key);
+
+  // ---- security (TTessoran_Security.cpp) ----
+  // Documents protected by the standard security handler (RC4, 40 or 128 bits) open with the
+  // empty password when that is their user password; others need SetPassword before their
+  // content can be read or changed. Until then, and for documents encrypted with another
+  // method, every method that would change the document refuses (0, last error 105) and so does
+  // a save that would damage the file; ChangeRefusalText gives the reason to show the user.
+  //
   // 0 not encrypted, 1 encrypted with a handler the library has, 2 another handler.
   int32_t Encrypted();
+  // Key length in bits: 40 or 128 (or another /Length), 0 when not encrypted or not handled.
+  int32_t EncryptionStrength();
+  // 0 wrong password, 1 user password, 2 owner password, 5 both, 3 document not encrypted,
+  // 4 encryption not supported. The password is accepted for 1, 2 and 5; a document that was
+  // waiting for its password is then read again from its source (the selected page becomes 1).
+  int32_t SetPassword(const std::string& password);
+  // A code for query, by state (not encrypted / handled / unhandled): 0 state: 0 / 1 / 9;
+  // 1 empty user password: 2 / 2 it opens, 3 it does not / 9; 2 owner password: 2 / 2 the
+  // empty or the accepted password is the owner's, else 3 / 9; 3 print: 4 / 4 allowed, 10 low
+  // resolution only, 5 denied / 9; 4 modify, 5 copy, 6 annotations, 7 fill forms, 8 extract
+  // for accessibility, 9 assemble: 6 / 6 allowed, 5 denied / 9; 10 strength: 11 / 7 40-bit,
+  // 8 128-bit, 11 other / 9; other queries 11 / 11 / 9. Sets the last error to 0.
+  int32_t SecurityInfo(int32_t query);
+  // A permission value for Encrypt: each argument equal to 1 grants its permission (bits 0 to
+  // 7 in this order), with the check byte (low byte XOR 0xCD) in bits 16 to 23.
+  static int32_t Permissions(int32_t print, int32_t copy, int32_t modify, int32_t annotations, int32_t fillForms,
+                             int32_t extract, int32_t assemble, int32_t highQualityPrint);
+  // Encrypts an unencrypted document: strength 0 40-bit, 1 128-bit; permissions from
+  // Permissions. The document is then written and read back: with a non-empty user password
+  // SetPassword is needed before it can be read or changed again. 1, or 0 with the last error
+  // 101 to 104.
+  int32_t Encrypt(const std::string& ownerPassword, const std::string& userPassword, int32_t permissions,
+                  int32_t strength);
+  // Decrypts everything and removes the encryption; only once a password opened the document.
+  int32_t Unencrypt();
+  // The encryption parameters and file key as hexadecimal text; empty when the document is not
+  // encrypted or no password opened it.
+  std::string GetEncryptionFingerprint();
+  // Encrypts an unencrypted document so that it opens with the passwords of the document the
+  // fingerprint came from. 1, or 0 (last error 103 when already encrypted).
+  int32_t EncryptWithFingerprint(const std::string& fingerprint);
+  // Why the selected document refuses changes and saves, as a sentence for the user; empty
+  // when it takes them.
+  std::string ChangeRefusalText();
 
   // ---- pages (TTessoran_Pages.cpp) ----
   int32_t PageCount();
@@ -179,6 +229,21 @@ class TTessoran {
       return fallback;
     }
   }
+
+  // Runs a change to the selected document: refused (fallback, last error 105) while the
+  // document cannot take changes (see ChangeRefusalText); otherwise as Guarded. Every method
+  // that changes a document's objects runs its body through here.
+  template <class R, class F>
+  R Changing(R fallback, F&& body) noexcept {
+    if (!Guarded(false, [this] { return ChangeAllowed(); })) {
+      LastError_ = kErrorEncryptedUnchangeable;
+      return fallback;
+    }
+    return Guarded(fallback, std::forward<F>(body));
+  }
+  bool ChangeAllowed();
+  // False (last error 105) when saving the selected document would damage it.
+  bool SaveAllowed();
 
   TDocumentEntry* FindEntry(int32_t handle);
   TDocumentEntry& Entry();

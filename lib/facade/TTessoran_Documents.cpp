@@ -85,6 +85,7 @@ int32_t TTessoran::LoadFromFile(const std::string& fileName) {
 
 int32_t TTessoran::SaveToFile(const std::string& fileName) {
   LastError_ = kErrorNone;
+  if (!SaveAllowed()) return 0;
   return Guarded(0, [&] {
     TPDFDocument& doc = Doc();
     doc.StampModDate();
@@ -94,6 +95,7 @@ int32_t TTessoran::SaveToFile(const std::string& fileName) {
 
 std::string TTessoran::SaveToString() {
   LastError_ = kErrorNone;
+  if (!SaveAllowed()) return {};
   std::string bytes = Guarded(std::string(), [&] {
     TPDFDocument& doc = Doc();
     doc.StampModDate();
@@ -145,16 +147,5 @@ std::string TTessoran::GetInformation(int32_t key) {
     }
     TPDFDictionary* dict = info ? info->AsDictionary() : nullptr;
     return dict ? DecodePDFDocText(dict->GetText(kInfoKeys[key])) : std::string();
-  });
-}
-
-int32_t TTessoran::Encrypted() {
-  return Guarded(0, [&] {
-    switch (Doc().SecurityState()) {
-      case TPDFSecurityState::None: return 0;
-      case TPDFSecurityState::Handled: return 1;
-      case TPDFSecurityState::Unhandled: return 2;
-    }
-    return 0;
   });
 }

@@ -85,7 +85,7 @@ double TTessoran::NewPageHeight() {
 }
 
 int32_t TTessoran::NewPage() {
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     TPDFPageTree& tree = Doc().PageTree();
     const int32_t count = tree.Count();
     tree.InsertPages(count + 1, 1, NewPageWidth(), NewPageHeight());
@@ -96,7 +96,7 @@ int32_t TTessoran::NewPage() {
 
 int32_t TTessoran::NewPages(int32_t pages) {
   if (pages < 1 || pages > kMaxNewPages) return 0;
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     TPDFPageTree& tree = Doc().PageTree();
     const int32_t count = tree.Count();
     tree.InsertPages(count + 1, pages, NewPageWidth(), NewPageHeight());
@@ -107,7 +107,7 @@ int32_t TTessoran::NewPages(int32_t pages) {
 
 int32_t TTessoran::InsertPages(int32_t start, int32_t pages) {
   if (pages < 1 || pages > kMaxInsertedPages) return 0;
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     TPDFPageTree& tree = Doc().PageTree();
     const int32_t count = tree.Count();
     if (start < 1 || start > count + 1) return 0;
@@ -118,7 +118,7 @@ int32_t TTessoran::InsertPages(int32_t start, int32_t pages) {
 }
 
 int32_t TTessoran::DeletePages(int32_t start, int32_t pages) {
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     TPDFPageTree& tree = Doc().PageTree();
     const int32_t count = tree.Count();
     if (start < 1 || start > count || pages < 1) return 0;
@@ -135,7 +135,7 @@ int32_t TTessoran::DeletePages(int32_t start, int32_t pages) {
 }
 
 int32_t TTessoran::MovePage(int32_t newPosition) {
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     TPDFPageTree& tree = Doc().PageTree();
     const int32_t current = tree.CurrentPage();
     if (newPosition == current || newPosition < 1 || newPosition > tree.Count()) return 0;
@@ -149,7 +149,7 @@ int32_t TTessoran::MovePage(int32_t newPosition) {
 }
 
 int32_t TTessoran::HidePage() {
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     TPDFPageTree& tree = Doc().PageTree();
     const int32_t count = tree.Count();
     const int32_t current = tree.CurrentPage();
@@ -162,7 +162,7 @@ int32_t TTessoran::HidePage() {
 }
 
 int32_t TTessoran::ClonePages(int32_t start, int32_t end, int32_t copies) {
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     TPDFPageTree& tree = Doc().PageTree();
     const int32_t count = tree.Count();
     if (start < 1 || end > count || start > end || copies < 1) return 0;
@@ -183,7 +183,7 @@ double TTessoran::PageHeight() {
 }
 
 int32_t TTessoran::SetPageDimensions(double width, double height) {
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     TPDFPageTree& tree = Doc().PageTree();
     const double w = FromUnits(width), h = FromUnits(height);
     if (!tree.CurrentPageDictionary() || !(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return 0;

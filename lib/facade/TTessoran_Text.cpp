@@ -16,7 +16,7 @@ TPDFFont* TTessoran::CurrentFont() {
 }
 
 int32_t TTessoran::AddStandardFont(int32_t index) {
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     TPDFFont* font = Doc().AddStandardFont(index);
     if (!font) return 0;
     const int32_t handle = Doc().IndexOfFont(font) + 1;
@@ -41,7 +41,7 @@ int32_t TTessoran::SelectFont(int32_t fontHandle) {
 int32_t TTessoran::SelectedFont() { return CurrentFont() ? Doc().IndexOfFont(SelectedFont_) + 1 : 0; }
 
 int32_t TTessoran::SetTextSize(double size) {
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     if (Doc().FontCount() == 0 && !AddStandardFont(kDefaultFontIndex)) return 0;
     if (!CurrentFont() && !SelectFont(1)) return 0;
     Doc().PageTree().Painter().SetFont(SelectedFont_, size);
@@ -52,7 +52,7 @@ int32_t TTessoran::SetTextSize(double size) {
 double TTessoran::GetTextSize() { return Doc().PageTree().Painter().FontSize(); }
 
 int32_t TTessoran::DrawText(double x, double y, const std::string& text) {
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     TPDFPainter& painter = Doc().PageTree().Painter();
     if (!painter.Font()) return 0;
     return painter.DrawText(text, FromUnitsX(x), FromUnitsY(y)) ? 1 : 0;

@@ -10,9 +10,9 @@ one-line "tessoran: ..." message on stderr, within the time limit (never a crash
 another status); "info" must print its four keys. Every file "save" writes is checked with
 the shared validate_output.sh, compared with its input, with these exclusion rules:
 
-- encrypted inputs: not validated, only run. Without a security handler that decrypts them,
-  members of their encrypted object streams cannot be read and are written as null objects,
-  so peers find the output incomplete;
+- encrypted inputs: not validated, only run (the peers would need their passwords; the
+  encryption commands have their own check, check_cli_security.py). Without the password,
+  "save" refuses files whose encrypted object streams it cannot decrypt;
 - damaged inputs (manifest "load may fail"): peers repair what the library takes as it is,
   so the output is not compared with the input and qpdf warnings are accepted (-w); when the
   damage hides the page tree (info reports 0 pages), rendering page 1 cannot pass either and

@@ -61,6 +61,12 @@ TEST(CorpusTest, LoadAndSaveEveryFile) {
       continue;
     }
     ++loaded;
+    if (doc.SaveBlocked()) {
+      // Encrypted object streams that cannot be decrypted cannot be written out.
+      EXPECT_NE(doc.ChangeBlock(), TPDFChangeBlock::None);
+      EXPECT_EQ(doc.SaveToString(), "");
+      continue;
+    }
     const std::string first = doc.SaveToString();
     ASSERT_FALSE(first.empty());
     // Untouched objects keep their source bytes, at the offsets the table gives.

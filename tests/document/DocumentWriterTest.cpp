@@ -163,7 +163,7 @@ TEST(DocumentWriterTest, InfoEntries) {
 }
 
 TEST(DocumentWriterTest, EncryptedDocumentInfoIsNotChanged) {
-  fixture::TBuilt b = fixture::Classic(fixture::OnePage(), "/Root 1 0 R /Info 5 0 R /Encrypt << /Filter /Standard /V 1 /R 2 >>");
+  fixture::TBuilt b = fixture::Classic(fixture::OnePage(), "/Root 1 0 R /Info 5 0 R /Encrypt << /Filter /Standard /V 4 /R 4 >>");
   TPDFDocument doc;
   ASSERT_TRUE(doc.LoadFromString(b.Bytes));
   EXPECT_EQ(doc.SecurityState(), TPDFSecurityState::Unhandled);

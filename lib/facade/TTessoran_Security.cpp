@@ -1,0 +1,122 @@
+// Encryption of the selected document: state, passwords, permissions, encrypting and
+// removing the encryption, fingerprints, and the refusal of changes to documents that cannot
+// be decrypted.
+#include "TTessoran.h"
+#include "uPDFDocument.h"
+
+namespace {
+
+constexpr int32_t kStrength40 = 0;
+constexpr int32_t kStrength128 = 1;
+// Permission values: the eight grants in bits 0 to 7, a check byte in bits 16 to 23.
+constexpr int32_t kPermissionCheckXor = 0xCD;
+constexpr int kPermissionCheckShift = 16;
+
+bool CheckByteMatches(int32_t permissions) {
+  const uint32_t value = static_cast<uint32_t>(permissions);
+  return ((value >> kPermissionCheckShift) & 0xFF) == ((value & 0xFF) ^ kPermissionCheckXor);
+}
+
+}  // namespace
+
+bool TTessoran::ChangeAllowed() { return Doc().BeginChange(); }
+
+bool TTessoran::SaveAllowed() {
+  const bool blocked = Guarded(false, [this] { return Doc().SaveBlocked(); });
+  if (blocked) LastError_ = kErrorEncryptedUnchangeable;
+  return !blocked;
+}
+
+std::string TTessoran::ChangeRefusalText() {
+  return Guarded(std::string(), [this] { return std::string(TPDFDocument::ChangeBlockMessage(Doc().ChangeBlock())); });
+}
+
+int32_t TTessoran::Encrypted() {
+  return Guarded(0, [&] {
+    switch (Doc().SecurityState()) {
+      case TPDFSecurityState::None: return 0;
+      case TPDFSecurityState::Handled: return 1;
+      case TPDFSecurityState::Unhandled: return 2;
+    }
+    return 0;
+  });
+}
+
+int32_t TTessoran::EncryptionStrength() {
+  return Guarded(0, [this] { return Doc().Security().KeyBits(Doc()); });
+}
+
+int32_t TTessoran::SetPassword(const std::string& password) {
+  return Guarded(0, [&] { return static_cast<int32_t>(Doc().SetPassword(password)); });
+}
+
+int32_t TTessoran::SecurityInfo(int32_t query) {
+  LastError_ = kErrorNone;
+  return Guarded(0, [&] { return Doc().Security().SecurityInfo(Doc(), query); });
+}
+
+int32_t TTessoran::Permissions(int32_t print, int32_t copy, int32_t modify, int32_t annotations, int32_t fillForms,
+                               int32_t extract, int32_t assemble, int32_t highQualityPrint) {
+  const int32_t grants[] = {print, copy, modify, annotations, fillForms, extract, assemble, highQualityPrint};
+  int32_t value = 0;
+  for (int bit = 0; bit < 8; ++bit)
+    if (grants[bit] == 1) value |= 1 << bit;
+  return value | ((value ^ kPermissionCheckXor) << kPermissionCheckShift);
+}
+
+int32_t TTessoran::Encrypt(const std::string& ownerPassword, const std::string& userPassword, int32_t permissions,
+                           int32_t strength) {
+  LastError_ = kErrorNone;
+  if (Encrypted() != 0) {
+    LastError_ = kErrorAlreadyEncrypted;
+    return 0;
+  }
+  if (strength != kStrength40 && strength != kStrength128) {
+    LastError_ = kErrorStrength;
+    return 0;
+  }
+  if (!CheckByteMatches(permissions)) {
+    LastError_ = kErrorPermissionCheck;
+    return 0;
+  }
+  const bool done = Guarded(false, [&] {
+    TPDFDocument& doc = Doc();
+    // Basic grants in bits 0 to 3 (print, copy, modify, annotations), extended ones in bits 4
+    // to 7 (fill forms, extract, assemble, high-quality print).
+    const auto basic = static_cast<uint8_t>(permissions & 0x0F);
+    const auto extended = static_cast<uint8_t>((permissions >> 4) & 0x0F);
+    if (!doc.Security().SetupEncryption(doc, ownerPassword, userPassword, basic, extended, strength == kStrength128))
+      return false;
+    // Written and read back, it is an ordinary encrypted document, opened with the empty
+    // password like any loaded file.
+    doc.ReloadThroughMemory(true);
+    return true;
+  });
+  if (!done) {
+    LastError_ = kErrorEncryptionFailed;
+    return 0;
+  }
+  return 1;
+}
+
+int32_t TTessoran::Unencrypt() {
+  return Guarded(0, [&] {
+    TPDFDocument& doc = Doc();
+    if (!doc.Security().RemoveEncryption(doc)) return 0;
+    SelectPage(SelectedPage());
+    return 1;
+  });
+}
+
+std::string TTessoran::GetEncryptionFingerprint() {
+  return Guarded(std::string(), [this] { return Doc().Security().GetFingerprint(Doc()); });
+}
+
+int32_t TTessoran::EncryptWithFingerprint(const std::string& fingerprint) {
+  LastError_ = kErrorNone;
+  if (Encrypted() != 0) {
+    LastError_ = kErrorAlreadyEncrypted;
+    return 0;
+  }
+  return Guarded(0, [&] { return Doc().Security().ApplyFingerprint(Doc(), fingerprint) ? 1 : 0; });
+}
