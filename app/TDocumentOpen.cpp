@@ -8,8 +8,18 @@
 
 namespace {
 
-// TTessoran::Encrypted for a handler the library lacks.
+// TTessoran::Encrypted: encrypted with a handler the library has, or with another.
+constexpr int32_t kEncryptedHandled = 1;
 constexpr int32_t kEncryptedUnhandled = 2;
+// TTessoran::SecurityInfo query and its answer when the empty user password does not open.
+constexpr int32_t kQueryEmptyUserPassword = 1;
+constexpr int32_t kEmptyPasswordRefused = 3;
+
+// Takes the document just loaded out of the library again and selects the one before.
+void DropLoaded(TTessoran& library, int32_t previous) {
+  library.RemoveDocument(library.SelectedDocument());
+  library.SelectDocument(previous);
+}
 
 }  // namespace
 
@@ -23,11 +33,15 @@ TOpenResult LoadDocument(TTessoran& library, const QString& path) {
   }
   const int32_t previous = library.SelectedDocument();
   if (!library.LoadFromFile(LibraryFileName(path))) return TOpenResult::NotPdf;
-  if (library.Encrypted() == kEncryptedUnhandled) {
-    // Its strings and streams cannot be decrypted: the fields would show ciphertext.
-    library.RemoveDocument(library.SelectedDocument());
-    library.SelectDocument(previous);
+  // Until its strings can be decrypted, the fields would show ciphertext.
+  const int32_t encrypted = library.Encrypted();
+  if (encrypted == kEncryptedUnhandled) {
+    DropLoaded(library, previous);
     return TOpenResult::UnsupportedEncryption;
+  }
+  if (encrypted == kEncryptedHandled && library.SecurityInfo(kQueryEmptyUserPassword) == kEmptyPasswordRefused) {
+    DropLoaded(library, previous);
+    return TOpenResult::PasswordRequired;
   }
   return TOpenResult::Opened;
 }
@@ -44,6 +58,9 @@ QString OpenFailureMessage(TOpenResult result, const QString& path) {
       break;
     case TOpenResult::UnsupportedEncryption:
       reason = QStringLiteral("it is encrypted with a method this program does not support");
+      break;
+    case TOpenResult::PasswordRequired:
+      reason = QStringLiteral("it is protected by a password");
       break;
   }
   return QStringLiteral("Could not open %1: %2.").arg(path, reason);

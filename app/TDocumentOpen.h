@@ -14,6 +14,7 @@ enum class TOpenResult {
   Unreadable,             // no permission, or reading failed
   NotPdf,                 // not a PDF file, or damaged beyond what the library can read
   UnsupportedEncryption,  // encrypted with a security handler the library does not have
+  PasswordRequired,       // encrypted, and the empty password does not open it
 };
 
 TOpenResult LoadDocument(TTessoran& library, const QString& path);
