@@ -107,7 +107,7 @@ QStringList FieldRowCells(const TFieldRecord& record, QChar decimalPoint) {
   return cells;
 }
 
-QStringList FieldRowCells(const TFieldRecord& record) {
+QChar SystemDecimalPoint() {
   const QString point = QLocale::system().decimalPoint();
-  return FieldRowCells(record, point.isEmpty() ? QChar(u'.') : point.front());
+  return point.size() == 1 ? point.front() : QChar(u'.');
 }

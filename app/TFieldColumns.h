@@ -44,6 +44,8 @@ QString FieldTypeText(int32_t fieldType);
 QString FormatGeneral(double value, QChar decimalPoint);
 QString YesNoText(int32_t value);
 
-// The row's cells in column order; the Font Size cell uses the system's decimal separator.
-QStringList FieldRowCells(const TFieldRecord& record);
+// The decimal separator of the system's locale, for FormatGeneral.
+QChar SystemDecimalPoint();
+
+// The row's cells in column order.
 QStringList FieldRowCells(const TFieldRecord& record, QChar decimalPoint);

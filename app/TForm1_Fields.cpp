@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTreeWidget>
@@ -17,15 +16,6 @@
 #include "TFormDialogs.h"
 #include "TLibraryText.h"
 #include "TTessoran.h"
-
-namespace {
-
-QChar SystemDecimalPoint() {
-  const QString point = QLocale::system().decimalPoint();
-  return point.size() == 1 ? point.front() : QChar(u'.');
-}
-
-}  // namespace
 
 bool TForm1::EnsureLibrary() {
   if (Library_) return true;
