@@ -35,3 +35,4 @@ void AddInfoCommand(CLI::App& app, TCliContext& context);
 void AddSaveCommand(CLI::App& app, TCliContext& context);
 void AddEncryptCommand(CLI::App& app, TCliContext& context);
 void AddDecryptCommand(CLI::App& app, TCliContext& context);
+void AddFieldsCommand(CLI::App& app, TCliContext& context);

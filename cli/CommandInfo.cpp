@@ -52,6 +52,7 @@ int RunInfo(const std::string& file, const std::string& password) {
               << "user password: " << (lib.SecurityInfo(kQueryUserPassword) == kInfoNoPassword ? "empty" : "set") << "\n"
               << "permissions: " << PermissionsText(lib) << "\n";
   }
+  std::cout << "fields: " << lib.FormFieldCount() << "\n";
   return kExitOk;
 }
 

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   AddSaveCommand(app, context);
   AddEncryptCommand(app, context);
   AddDecryptCommand(app, context);
+  AddFieldsCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

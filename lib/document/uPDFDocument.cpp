@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "uPDFForm.h"
 #include "uPDFStandardSecurity.h"
 #include "uPDFTextUtils.h"
 
@@ -21,6 +22,7 @@ TPDFDocument::TPDFDocument() {
 }
 
 TPDFDocument::~TPDFDocument() {
+  DropForm();
   CloseSwapStream();
   if (!SwapFileName_.empty()) {
     std::error_code ec;
@@ -32,6 +34,7 @@ TPDFDocument::~TPDFDocument() {
 }
 
 void TPDFDocument::Init() {
+  DropForm();
   CloseSwapStream();
   SwapFileName_.clear();
   SwapReadPos_ = 0;
@@ -46,7 +49,7 @@ void TPDFDocument::Init() {
     num = slot->ObjNum;
     gen = slot->GenNum;
   };
-  PageTree_ = std::make_unique<TPDFPageTree>();
+  ReplacePageTree(std::make_unique<TPDFPageTree>());
   if (!Security_) Security_ = std::make_unique<TPDFStandardSecurity>();
   Security_->Reset();
   XRefItems_.clear();
@@ -58,6 +61,7 @@ void TPDFDocument::Init() {
 }
 
 void TPDFDocument::Clear() {
+  DropForm();
   Store_.clear();
   Index_.clear();
   Highest_ = 0;
@@ -69,7 +73,7 @@ void TPDFDocument::Clear() {
   TPDFStructure::Hold(Trailer_);
   Source_.Clear();
   // The painter of the old page tree may point at a font; the tree goes first.
-  PageTree_ = std::make_unique<TPDFPageTree>();
+  ReplacePageTree(std::make_unique<TPDFPageTree>());
   Fonts_.clear();
   Security_->Reset();
   ObjStm_ = {};
@@ -84,8 +88,13 @@ void TPDFDocument::SetSecurityHandler(std::unique_ptr<TPDFSecurityHandler> handl
   Security_->Reset();
 }
 
+void TPDFDocument::ReplacePageTree(std::unique_ptr<TPDFPageTree> tree) {
+  if (PageTree_) tree->ContinueRevision(*PageTree_);
+  PageTree_ = std::move(tree);
+}
+
 void TPDFDocument::RebuildPageTree() {
-  PageTree_ = std::make_unique<TPDFPageTree>(GetPagesRoot());
+  ReplacePageTree(std::make_unique<TPDFPageTree>(GetPagesRoot()));
   PageTree_->OnPageReached = [this](int32_t num, int32_t gen) { DecryptReachable(num, gen); };
   PageTree_->OnRemoveObject = [this](int32_t num, int32_t gen) { RemoveObject(num, gen); };
   PageTree_->TrailerSource = [this] { return Trailer_; };

@@ -41,6 +41,8 @@ constexpr size_t kSwapThreshold = 1024;
 
 // Where the writer's bytes go: a file, a memory string or a caller's stream. Position counts
 // from the first byte the writer wrote. Write throws on failure.
+class TPDFForm;
+
 class TPDFOutput {
  public:
   virtual ~TPDFOutput() = default;
@@ -154,6 +156,18 @@ class TPDFDocument {
   // page 1.
   void RebuildPageTree();
 
+  // ---- interactive form (uPDFDocument_Form.cpp) ----
+  // Whether the document has a form; the first call after a load builds it from the catalog's
+  // /AcroForm, which must be an indirect reference to a dictionary. Later calls only answer.
+  bool LoadForm();
+  // Gives a document without /AcroForm an empty form dictionary (/Fields []) as a new object;
+  // the next LoadForm builds the form.
+  void CreateAcroForm();
+  // Looks for the form again and rebuilds it (after pages and fields came from elsewhere).
+  bool ReloadForm();
+  // The form LoadForm built, or none.
+  TPDFForm* Form() const { return Form_.get(); }
+
   // ---- fonts ----
   // A new standard font (0..13) with a new resource name, its dictionary a new object, added
   // to the font list; nothing for other indexes.
@@ -232,6 +246,9 @@ class TPDFDocument {
   void IndexSlot(TPDFIndObj* slot);
   TPDFIndObj* AppendSlot(std::unique_ptr<TPDFIndObj> slot);
   void SetSize(int32_t size);
+  void ReplacePageTree(std::unique_ptr<TPDFPageTree> tree);
+  // Frees the form and looks for it again on the next LoadForm (every load and clear).
+  void DropForm();
 
   // Bytes of the source span of slot, cut to the source.
   std::string_view SpanOf(const TPDFIndObj& slot) const;
@@ -253,6 +270,9 @@ class TPDFDocument {
   mutable bool HighestStale_ = false;
   TPDFDictionary* Trailer_ = nullptr;  // held
   std::unique_ptr<TPDFPageTree> PageTree_;
+  // Records of the form point into the pool: freed before the pool is reset or replaced.
+  std::unique_ptr<TPDFForm> Form_;
+  bool FormLookedFor_ = false;
   std::unique_ptr<TPDFSecurityHandler> Security_;
   std::vector<std::unique_ptr<TPDFFont>> Fonts_;
   int32_t ResourceCounter_ = 0;  // shared by every generated resource name

@@ -107,6 +107,7 @@ void TPDFPageTree::StoreInCache(int32_t n, const TPDFPageLocation& loc) {
 void TPDFPageTree::ClearCache() {
   Cache_.clear();
   ForgetCursor();
+  ++Revision_;
 }
 
 // ---- selecting pages ----

@@ -98,6 +98,13 @@ class TPDFPageTree {
   // Empties the page cache (and forgets where the last walk ended). The operations here keep
   // it right themselves; code that changes /Kids or /Count directly must call it.
   void ClearCache();
+  // Moves on with every change of the pages (ClearCache) or of a page's /Annots made here, so
+  // that views over pages and their annotations (the form's widget-page index) know they are
+  // stale. Code that changes a page's /Annots directly calls NoteAnnotsChanged.
+  uint64_t Revision() const { return Revision_; }
+  void NoteAnnotsChanged() { ++Revision_; }
+  // A tree that replaces another continues its count, so views over the old one see a change.
+  void ContinueRevision(const TPDFPageTree& previous) { Revision_ = previous.Revision_ + 1; }
 
   // ---- page size (points) ----
   // From the first /MediaBox of the page and its ancestors; without one, from the root's or
@@ -193,6 +200,7 @@ class TPDFPageTree {
 
   TPDFStructure* Parser_ = nullptr;  // the document's pool; none for an empty tree
   TPDFDictionary* Root_ = nullptr;
+  uint64_t Revision_ = 0;
 
   int32_t CurrentNum_ = 0;  // object number and generation of the current page
   int32_t CurrentGen_ = 0;

@@ -290,6 +290,7 @@ TPDFArray* TPDFPageTree::AnnotsArray(bool create) {
   TPDFArray* a = Parser_->NewArray();
   Page_->SetValue(kAnnots, a);
   Annots_->SetArray(a);
+  ++Revision_;
   return a;
 }
 
@@ -299,11 +300,13 @@ void TPDFPageTree::AddFieldWidget(TPDFObject* widgetRef) {
   if (!annots || annots->ContainsText(widgetRef->ToText())) return;
   auto* ref = static_cast<TPDFIndRef*>(widgetRef);
   annots->Add(Parser_->NewReference(ref->RefNum, ref->RefGen));
+  ++Revision_;
 }
 
 void TPDFPageTree::RemoveFieldWidgets(TPDFObject* fieldRef, TPDFDictionary* field) {
   TPDFArray* annots = AnnotsArray(false);
   if (!annots) return;
+  ++Revision_;
   auto removeAll = [annots](TPDFObject* ref) {
     if (!ref) return;
     const TBytes text = ref->ToText();

@@ -25,6 +25,8 @@
 
 class TPDFDocument;
 class TPDFFont;
+class TPDFField;
+class TPDFForm;
 
 class TTessoran {
  public:
@@ -211,6 +213,62 @@ class TTessoran {
   double GetAnnotDblProperty(int32_t index, int32_t key);
   std::string GetAnnotStrProperty(int32_t index, int32_t key);
 
+  // ---- form fields (TTessoran_Forms.cpp) ----
+  // Fields are addressed by their 1-based position in the selected document's flat field list
+  // (kSubFieldMark aside); methods marked (R) also accept a sub-field index, which names one
+  // widget below a check box or radio group. Without a form, or for an index that names no
+  // field, readers give 0, 0.0 or "". No method here touches the last-error code.
+  static constexpr int32_t kSubFieldMark = 0x55000000;
+  int32_t FormFieldCount();
+  // The list index of the first field whose full title equals title; 0 when none.
+  int32_t FindFormFieldByTitle(const std::string& title);
+  int32_t FormFieldHasParent(int32_t index);                        // (R)
+  int32_t GetFormFieldAlignment(int32_t index);                     // (R) 0 left, 1 centred, 2 right
+  int32_t GetFormFieldAnnotFlags(int32_t index);                    // (R)
+  double GetFormFieldBackgroundColor(int32_t index, int32_t component);  // (R) 1..3
+  double GetFormFieldBorderColor(int32_t index, int32_t component);      // (R) 1..3
+  // 1 width, 2 dash length, 3 gap length, in measurement units.
+  double GetFormFieldBorderProperty(int32_t index, int32_t property);    // (R)
+  // 0 solid, 1 dashed, 2 beveled, 3 inset, 4 underline.
+  int32_t GetFormFieldBorderStyle(int32_t index);                   // (R)
+  // 0 left, 1 top, 2 width, 3 height, in measurement units and origin corner.
+  double GetFormFieldBound(int32_t index, int32_t edge);            // (R)
+  std::string GetFormFieldChildTitle(int32_t index);
+  // The text colour from /DA, component 1..3 (for a gray /DA every component is the level).
+  double GetFormFieldColor(int32_t index, int32_t component);       // (R)
+  std::string GetFormFieldDescription(int32_t index);
+  int32_t GetFormFieldFlags(int32_t index);
+  // The /BaseFont of the /DA font.
+  std::string GetFormFieldFontName(int32_t index);                  // (R)
+  // The script of the action under an /AA trigger ("U" also reads /A).
+  std::string GetFormFieldJavaScript(int32_t index, const std::string& actionType);
+  int32_t GetFormFieldKidCount(int32_t index);                      // (R)
+  int32_t GetFormFieldMaxLen(int32_t index);                        // (R)
+  // From /P, else the first page whose /Annots lists the widget; 0 when unknown.
+  int32_t GetFormFieldPage(int32_t index);                          // (R)
+  int32_t GetFormFieldPrintable(int32_t index);                     // (R)
+  int32_t GetFormFieldReadOnly(int32_t index);
+  int32_t GetFormFieldRotation(int32_t index);                      // (R)
+  int32_t GetFormFieldSubCount(int32_t index);
+  std::string GetFormFieldSubName(int32_t index, int32_t sub);
+  // The sub-field index of sub name sub (1-based) of a check box or radio group; 0 otherwise.
+  int32_t GetFormFieldSubTempIndex(int32_t index, int32_t sub);     // (R)
+  // Position of the widget in its page's /Annots, from 1; ask GetFormFieldPage first for
+  // fields without /P.
+  int32_t GetFormFieldTabOrder(int32_t index);                      // (R)
+  // which: 1 multiline, 2 password, 3 file select, 4 no spell check, 5 no scroll, 6 comb.
+  int32_t GetFormFieldTextFlags(int32_t index, int32_t which);      // (R)
+  double GetFormFieldTextSize(int32_t index);                       // (R) 0 means automatic
+  std::string GetFormFieldTitle(int32_t index);
+  // 0 unknown, 1 text, 2 push button, 3 check box, 4 radio button, 5 choice, 6 signature.
+  int32_t GetFormFieldType(int32_t index);                          // (R)
+  std::string GetFormFieldValue(int32_t index);
+  std::string GetFormFieldValueByTitle(const std::string& title);
+  int32_t GetFormFieldVisible(int32_t index);                       // (R)
+  std::string GetFormFieldWebLink(int32_t index, const std::string& actionType);  // (R)
+  int32_t GetFormFontCount();
+  std::string GetFormFontName(int32_t fontIndex);
+
  private:
   struct TDocumentEntry {
     int32_t Handle = 0;
@@ -254,6 +312,14 @@ class TTessoran {
   std::string ProducerText() const;
   // Overall progress of step percentage p; calls the callback when it changed.
   void ReportProgress(int32_t p);
+
+  // Form-field helpers: the selected document's form (none without one) and the field an
+  // index names, with the temporary record a sub-field index needs.
+  struct TFieldHandle;
+  TPDFForm* Form();
+  TFieldHandle ResolveField(int32_t index, bool allowSubField);
+  template <class R, class F>
+  R WithField(int32_t index, bool allowSubField, R fallback, F&& body);
 
   // The selected font while it belongs to the selected document, else none.
   TPDFFont* CurrentFont();

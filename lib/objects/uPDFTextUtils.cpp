@@ -287,6 +287,28 @@ unsigned char FoldByte(unsigned char c) {
 }
 }  // namespace
 
+namespace {
+// Upper-case partner of a Windows-1252 letter; other bytes stay.
+unsigned char UpperByte(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+  switch (c) {
+    case 0x9A: return 0x8A;  // s caron
+    case 0x9C: return 0x8C;  // oe
+    case 0x9E: return 0x8E;  // z caron
+    case 0xFF: return 0x9F;  // y diaeresis
+    default: return c;
+  }
+}
+}  // namespace
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperByte(static_cast<unsigned char>(a[i])) != UpperByte(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 int LocaleCompare(std::string_view a, std::string_view b, bool caseSensitive) {
   // Words compare letter by letter ignoring case and accents first; only equal words are
   // then ordered by accent and case (lower case first), as the desktop's collation does.

@@ -28,6 +28,9 @@ double DateTimeNumberNow();
 std::string DateTimeNumberText(double dateTime);
 
 int LocaleCompare(std::string_view a, std::string_view b, bool caseSensitive);
+// Equal byte for byte once the letters of Windows-1252 are folded to one case; accents still
+// count (the names of states and options differ in nothing else).
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
 std::string EncodePDFDocText(std::string_view text);
 std::string DecodePDFDocText(std::string_view text);

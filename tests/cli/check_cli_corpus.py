@@ -7,7 +7,9 @@ Exits 77 (skipped) when the corpus or the validation script is missing.
 
 For every manifest row: "tessoran info" and "tessoran save" must end with exit 0, or 1 with a
 one-line "tessoran: ..." message on stderr, within the time limit (never a crash, a hang or
-another status); "info" must print its four keys. Every file "save" writes is checked with
+another status); "info" must print its five keys, and "fields --json" a JSON array with one
+object of the documented keys per field, as many as "info" counts. Every file "save" writes
+is checked with
 the shared validate_output.sh, compared with its input, with these exclusion rules:
 
 - encrypted inputs: not validated, only run (the peers would need their passwords; the
@@ -69,6 +71,32 @@ def exit_ok(rc, err):
     return "exit %s, stderr %r" % (rc, err[:200])
 
 
+FIELD_KEYS = ["index", "title", "type", "type_name", "value", "page", "sub_count", "sub_names", "alignment",
+              "description", "max_length", "printable", "visible", "font", "size", "color", "tab_order", "flags"]
+TYPE_NAMES = ["Unknown", "Text", "Push button", "Check box", "Radio button", "Choice", "Signature"]
+
+
+def check_fields(tool, path, count):
+    """'fields --json': a JSON array of count objects with exactly FIELD_KEYS, in order."""
+    rc, out, err = run([tool, "fields", "--json", path])
+    bad = exit_ok(rc, err)
+    if bad or rc != 0:
+        return ["fields: " + (bad or "exit 1 after info opened the file")]
+    try:
+        records = json.loads(out)
+    except ValueError as e:
+        return ["fields: not JSON (%s)" % e]
+    if not isinstance(records, list) or len(records) != count:
+        return ["fields: %s records, info counts %d" % (len(records) if isinstance(records, list) else "no", count)]
+    for i, r in enumerate(records, 1):
+        if list(r) != FIELD_KEYS:
+            return ["fields: record %d has keys %s" % (i, list(r))]
+        if r["index"] != i or TYPE_NAMES[r["type"]] != r["type_name"] or len(r["color"]) != 3 \
+                or len(r["sub_names"]) != r["sub_count"]:
+            return ["fields: record %d inconsistent: %s" % (i, json.dumps(r)[:200])]
+    return []
+
+
 def check_file(tool, corpus, validate, truth, row, out_dir):
     name = row["file"]
     path = os.path.join(corpus, name)
@@ -80,10 +108,11 @@ def check_file(tool, corpus, validate, truth, row, out_dir):
     pages = None
     if rc == 0:
         info = dict(l.split(": ", 1) for l in out.splitlines() if ": " in l)
-        for key in ("version", "pages", "linearized", "encryption"):
+        for key in ("version", "pages", "linearized", "encryption", "fields"):
             if key not in info:
                 problems.append("info: key %s missing" % key)
         pages = int(info.get("pages", "0") or 0)
+        problems += check_fields(tool, path, int(info.get("fields", "0") or 0))
     saved = os.path.join(out_dir, name)
     rc, _, err = run([tool, "save", path, "-o", saved])
     bad = exit_ok(rc, err)

@@ -17,6 +17,7 @@ struct TCorpusRow {
   std::string File;
   std::string Category;  // comma list: form, encrypted, broken, ...
   bool MayFail = false;  // damaged input the library does not repair: loading may fail
+  std::string Passwords;  // "user=...;owner=..." where known
   bool Has(const std::string& category) const { return ("," + Category + ",").find("," + category + ",") != std::string::npos; }
 };
 
@@ -31,7 +32,7 @@ inline std::vector<TCorpusRow> CorpusManifest() {
     std::string col;
     while (std::getline(ss, col, '\t')) cols.push_back(col);
     if (cols.size() < 9) continue;
-    rows.push_back({cols[0], cols[5], cols[8].find("load may fail") != std::string::npos});
+    rows.push_back({cols[0], cols[5], cols[8].find("load may fail") != std::string::npos, cols[7]});
   }
   return rows;
 }

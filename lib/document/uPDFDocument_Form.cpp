@@ -1,0 +1,38 @@
+// Finding, creating and rebuilding the document's interactive form.
+#include "uPDFDocument.h"
+#include "uPDFForm.h"
+#include "uPDFFormKeys.h"
+
+void TPDFDocument::DropForm() {
+  Form_.reset();
+  FormLookedFor_ = false;
+}
+
+bool TPDFDocument::LoadForm() {
+  if (FormLookedFor_) return Form_ != nullptr;
+  FormLookedFor_ = true;
+  // /AcroForm may be given directly in the catalog as well as by reference (ISO 32000-1,
+  // 7.7.2, Table 28); most form producers write it directly.
+  TPDFObject* entry = GetCatalog()->GetValue(formkey::kAcroForm, true);
+  TPDFDictionary* acroForm = entry ? entry->AsDictionary() : nullptr;
+  Form_.reset();
+  if (!acroForm) return false;
+  Form_ = std::make_unique<TPDFForm>(acroForm);
+  Form_->NewIndirect = Parser_->OnNewIndirect;
+  Form_->Document = this;
+  return true;
+}
+
+void TPDFDocument::CreateAcroForm() {
+  TPDFDictionary* catalog = GetCatalog();
+  FormLookedFor_ = false;
+  if (catalog->Contains(formkey::kAcroForm)) return;
+  TPDFDictionary* acroForm = Parser_->NewDictionary();
+  acroForm->SetValue(formkey::kFields, Parser_->NewArray());
+  catalog->SetValue(formkey::kAcroForm, AddObjectRef(acroForm));
+}
+
+bool TPDFDocument::ReloadForm() {
+  FormLookedFor_ = false;
+  return LoadForm();
+}

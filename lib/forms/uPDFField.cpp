@@ -1,0 +1,130 @@
+// The field record: making it, its type, titles and kids.
+#include "uPDFField.h"
+
+#include "uPDFForm.h"
+#include "uPDFTextUtils.h"
+
+using namespace formkey;
+
+namespace {
+
+double NumberOrZero(const TPDFArray* a, int i) {
+  TPDFObject* item = i < a->Count() ? a->ItemAt(i) : nullptr;
+  return item && item->Kind() == TPDFKind::Numeric ? static_cast<TPDFNumeric*>(item)->Value : 0;
+}
+
+}  // namespace
+
+TPDFField::TPDFField(TPDFDictionary* dict, TPDFIndRef* ref) : Structure(dict->Owner), Dict(dict), Ref_(ref) {
+  TPDFStructure::Hold(Dict);
+  TPDFStructure::Hold(Ref_);
+  FieldType();
+  if (TPDFObject* rect = Dict->GetValue(kRect, false); rect && rect->Kind() == TPDFKind::Array) {
+    const auto* a = static_cast<TPDFArray*>(rect);
+    const double x1 = NumberOrZero(a, 0), y1 = NumberOrZero(a, 1);
+    const double x2 = NumberOrZero(a, 2), y2 = NumberOrZero(a, 3);
+    Left = x1;
+    Width = x2 - x1;
+    Height = y2 - y1;
+    Top = y1 + Height;
+  }
+  if (TPDFObject* t = Dict->GetValue(kT, false); t && t->Kind() == TPDFKind::String)
+    PartialTitle = DecodePDFDocText(static_cast<TPDFString*>(t)->Value);
+}
+
+TPDFField::~TPDFField() {
+  // Whatever no container holds any more goes back to the pool.
+  TPDFStructure::Unhold(Ref_);
+  TPDFStructure::Unhold(Dict);
+  if (Ref_) Ref_->Owner->Release(Ref_);
+  Structure->Release(Dict);
+}
+
+bool TPDFField::IsReferencedBy(const TPDFObject* obj) const {
+  if (!Ref_ || !obj || obj->Kind() != TPDFKind::IndRef) return false;
+  const auto* r = static_cast<const TPDFIndRef*>(obj);
+  return r->RefNum == Ref_->RefNum && r->RefGen == Ref_->RefGen;
+}
+
+TPDFObject* TPDFField::Inherited(std::string_view key) const {
+  const TPDFDictionary* dict = Dict;
+  for (int32_t depth = 0; dict && depth < kMaxFieldDepth; ++depth) {
+    if (TPDFObject* v = dict->GetValue(key, false)) return v;
+    TPDFObject* parent = dict->GetValue(kParent, true);
+    dict = parent ? parent->AsDictionary() : nullptr;
+  }
+  return nullptr;
+}
+
+uint8_t TPDFField::FieldType() {
+  if (TypeCache_ != kFieldUnknown) return TypeCache_;
+  TPDFObject* ft = Inherited(kFT);
+  if (!ft || ft->Kind() != TPDFKind::Name) return kFieldUnknown;
+  const TBytes& name = static_cast<TPDFName*>(ft)->Value;
+  uint8_t type = kFieldUnknown;
+  if (name == kTypeText) {
+    type = kFieldText;
+  } else if (name == kTypeChoice) {
+    type = kFieldChoice;
+  } else if (name == kTypeSignature) {
+    type = kFieldSignature;
+  } else if (name == kTypeButton) {
+    TPDFObject* ff = Inherited(kFf);
+    const int32_t flags = ff && ff->Kind() == TPDFKind::Numeric ? static_cast<TPDFNumeric*>(ff)->AsInteger() : 0;
+    if (flags & formflag::kPushbutton) {
+      type = kFieldPushButton;
+    } else if (flags & formflag::kRadio) {
+      type = kFieldRadioButton;
+    } else {
+      type = kFieldCheckBox;
+      // A check box with kids is typed as a radio group: its widgets act as one set.
+      if (Dict->Contains(kKids)) {
+        HasKids = true;
+        type = kFieldRadioButton;
+      }
+    }
+  }
+  TypeCache_ = type;
+  return type;
+}
+
+TBytes TPDFField::FullTitle() const {
+  if (!Parent) return PartialTitle;
+  std::vector<const TPDFField*> chain;
+  for (const TPDFField* f = this; f; f = f->Parent) chain.push_back(f);
+  TBytes title = chain.back()->PartialTitle;
+  for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+    title.push_back('.');
+    title += (*it)->PartialTitle;
+  }
+  return title;
+}
+
+void TPDFField::SetPartialTitle(std::string_view text) {
+  if (!Dict->Contains(kT)) Dict->SetValue(kT, Structure->NewString(""));
+  if (TPDFObject* t = Dict->GetValue(kT, false); t && t->Kind() == TPDFKind::String) {
+    static_cast<TPDFString*>(t)->Value = TBytes(text);
+    PartialTitle = TBytes(text);
+    if (Form) Form->TitlesChanged();
+  }
+  FieldChanged();
+}
+
+int32_t TPDFField::KidCount() const {
+  const TPDFArray* kids = Dict->GetArray(kKids);
+  return kids ? kids->Count() : 0;
+}
+
+std::unique_ptr<TPDFField> TPDFField::KidField(int32_t n) const {
+  const TPDFArray* kids = Dict->GetArray(kKids);
+  if (!kids || n < 1 || n > kids->Count()) return nullptr;
+  TPDFObject* item = kids->ItemAt(n - 1);
+  if (!item || item->Kind() != TPDFKind::IndRef) return nullptr;
+  TPDFObject* value = static_cast<TPDFIndRef*>(item)->Resolve();
+  TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
+  if (!dict) return nullptr;
+  auto kid = std::make_unique<TPDFField>(dict, static_cast<TPDFIndRef*>(item));
+  kid->IsTemporary = true;
+  kid->Form = Form;
+  return kid;
+}

@@ -1,0 +1,26 @@
+// The scripts and links of a field's actions.
+#include "uPDFField.h"
+#include "uPDFTextUtils.h"
+
+using namespace formkey;
+
+namespace {
+
+TBytes ActionEntry(const TPDFDictionary* action, std::string_view key) {
+  TPDFObject* v = action ? action->GetValue(key, true) : nullptr;
+  if (!v) return {};
+  if (v->Kind() == TPDFKind::String) return static_cast<TPDFString*>(v)->Value;
+  // Scripts may come as streams (12.6.4.16).
+  if (key == kJS && v->Kind() == TPDFKind::Stream) return static_cast<TPDFStream*>(v)->DecodedData();
+  return {};
+}
+
+}  // namespace
+
+TBytes TPDFField::ActionText(std::string_view trigger, TActionKind kind) const {
+  const std::string_view key = kind == TActionKind::JavaScript ? kJS : kURI;
+  const TPDFDictionary* aa = Dict->GetDictionary(kAA);
+  TBytes text = ActionEntry(aa ? aa->GetDictionary(trigger) : nullptr, key);
+  if (text.empty() && trigger == kTriggerMouseUp) text = ActionEntry(Dict->GetDictionary(kA), key);
+  return kind == TActionKind::JavaScript ? DecodePDFDocText(text) : text;
+}

@@ -1,0 +1,45 @@
+// What follows every change of a field: the viewer is asked to draw it, or it is drawn here.
+#include <unordered_set>
+
+#include "uPDFField.h"
+#include "uPDFForm.h"
+
+using namespace formkey;
+
+namespace {
+
+bool DrawnByViewer(uint8_t type) { return type == kFieldText || type == kFieldPushButton || type == kFieldSignature; }
+
+uint64_t RefKey(const TPDFIndRef* r) {
+  return (uint64_t{static_cast<uint32_t>(r->RefNum)} << 32) | static_cast<uint32_t>(r->RefGen);
+}
+
+}  // namespace
+
+void TPDFField::FieldChanged() {
+  if (!Form || !Form->AcroForm) return;
+  if (!Form->AcroForm->Contains(kNeedAppearances)) Form->SetNeedAppearances(true);
+  if (!DrawnByViewer(FieldType())) return;
+  // With /NeedAppearances false the appearance generator draws the field; it joins here.
+  if (Form->NeedAppearances() == "false") return;
+  RemoveAppearance();
+}
+
+void TPDFField::RemoveAppearance() {
+  // Entries reached through /Kids; each reference once, so a /Kids cycle ends.
+  std::vector<TPDFField*> pending{this};
+  std::unordered_set<uint64_t> seen;
+  if (Ref_) seen.insert(RefKey(Ref_));
+  while (!pending.empty()) {
+    TPDFField* field = pending.back();
+    pending.pop_back();
+    field->Dict->DeleteKey(kAP);
+    const TPDFArray* kids = Form ? field->Dict->GetArray(kKids) : nullptr;
+    if (!kids) continue;
+    for (TPDFObject* item : kids->Items()) {
+      if (!item || item->Kind() != TPDFKind::IndRef) continue;
+      if (!seen.insert(RefKey(static_cast<TPDFIndRef*>(item))).second) continue;
+      if (TPDFField* entry = Form->FindByRef(item)) pending.push_back(entry);
+    }
+  }
+}

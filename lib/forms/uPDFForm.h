@@ -1,0 +1,101 @@
+// A document's interactive form (ISO 32000-1, 12.7.2): the /AcroForm dictionary and its field
+// tree flattened into one ordered list of TPDFField records, which the library addresses by
+// position (1-based at the facade).
+//
+// The list is the field tree in depth-first pre-order from /Fields (the /AcroForm dictionary
+// and its /Fields and /Kids arrays may each be given directly or by reference): every node
+// reached through an indirect reference is an entry (non-terminal fields, terminal fields and widget kids
+// alike), a node before its kids, except that the descent stops at check boxes and radio
+// groups, whose widgets are reached through sub names. A reference met a second time (shared
+// or cyclic /Kids, a /Fields array naming a field twice) is not entered again.
+//
+// The list is built once; later changes to /Kids or /T are seen only after a rebuild, except
+// those made through the records and the operations here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "uPDFField.h"
+#include "uPDFStructure.h"
+#include "uPDFWidgetPages.h"
+
+class TPDFDocument;
+
+class TPDFForm {
+ public:
+  // Builds the list from acroForm. Reading the form gives it an empty /CO and /DR when they are
+  // missing.
+  explicit TPDFForm(TPDFDictionary* acroForm);
+  ~TPDFForm();
+  TPDFForm(const TPDFForm&) = delete;
+  TPDFForm& operator=(const TPDFForm&) = delete;
+
+  // Makes an object a new indirect object of the document (the pool's OnNewIndirect).
+  TPDFStructure::TNewIndirect NewIndirect;
+  TPDFStructure* Structure = nullptr;
+  TPDFDictionary* AcroForm = nullptr;
+  TPDFArray* FieldsArray = nullptr;  // /Fields when it is an array
+  TPDFArray* CalcOrder = nullptr;    // /CO when it is an array
+  TPDFDictionary* DefaultResources = nullptr;  // /DR when it is a dictionary
+  // The owning document, for page lookups; none for a form made outside a document.
+  TPDFDocument* Document = nullptr;
+
+  // ---- the list ----
+  int32_t Count() const { return static_cast<int32_t>(Fields_.size()); }
+  // Entry at a 0-based position, none outside 0..Count - 1.
+  TPDFField* FieldAt(int32_t position) const;
+  // The first entry reached through a reference with ref's numbers; none when ref is not a
+  // reference.
+  TPDFField* FindByRef(const TPDFObject* ref) const;
+  // 0-based position of the first entry whose full title equals title byte for byte; -1.
+  int32_t FindTitle(std::string_view title) const;
+  // Positions of every entry with that full title, in list order.
+  std::vector<int32_t> FindTitles(std::string_view title) const;
+  // Full titles are looked up in a table built on first use; code that changes an entry's
+  // PartialTitle or Parent directly calls this (SetPartialTitle, Append and RemoveAt do).
+  void TitlesChanged() { TitlesIndexed_ = false; }
+  // Appends an entry for dict reached through ref with the given parent (none for /Fields);
+  // the list operations that create fields use it too.
+  TPDFField* Append(TPDFDictionary* dict, TPDFIndRef* ref, TPDFField* parent);
+  // Empties the entry's dictionary, takes the entry out of the list and its reference out of
+  // /Fields and /CO. The record itself stays owned by the form (entries below it still name it
+  // as their parent) until the form is freed.
+  void RemoveAt(int32_t position);
+
+  // "true" or "false" for a boolean /NeedAppearances, its text form otherwise, empty without.
+  TBytes NeedAppearances() const;
+  void SetNeedAppearances(bool flag);
+
+  // ---- form fonts: /DR /Font ----
+  int32_t FontCount() const;
+  // Resource name (without "/") of entry i (1-based) in dictionary order; empty outside.
+  TBytes FontResourceName(int32_t i) const;
+  // The /BaseFont of entry i; empty when it has none.
+  TBytes FontBaseName(int32_t i) const;
+  TBytes FirstFontResourceName() const;
+  // /DR /Font /name when it is an indirect reference; none otherwise.
+  TPDFIndRef* FontByResource(std::string_view name) const;
+  // The /BaseFont of the font dictionary under name in /DR /Font; empty when any step fails.
+  TBytes BaseFontOfResource(std::string_view name) const;
+
+  // ---- pages ----
+  // The first page whose /Annots holds the field's reference, 0 when none (or no document).
+  int32_t SearchWidgetPage(const TPDFField& field);
+
+ private:
+  void Build();
+  TPDFDictionary* FontDictionary() const;
+
+  const std::vector<int32_t>* TitlePositions(std::string_view title) const;
+
+  std::vector<std::unique_ptr<TPDFField>> Fields_;
+  std::vector<std::unique_ptr<TPDFField>> Removed_;
+  TPDFWidgetPages WidgetPages_;
+  // Full title -> positions, so that finding every field of a form by title stays linear.
+  mutable std::unordered_map<TBytes, std::vector<int32_t>> Titles_;
+  mutable bool TitlesIndexed_ = false;
+};

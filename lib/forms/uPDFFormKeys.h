@@ -1,0 +1,101 @@
+// Keys, names and flag bits of interactive forms, grouped by the table of ISO 32000-1 they
+// come from.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace formkey {
+
+// Interactive form dictionary (12.7.2, Table 218).
+constexpr std::string_view kAcroForm = "AcroForm";
+constexpr std::string_view kFields = "Fields";
+constexpr std::string_view kNeedAppearances = "NeedAppearances";
+constexpr std::string_view kCO = "CO";
+constexpr std::string_view kDR = "DR";
+
+// Fields common to all field dictionaries (12.7.3.1, Table 220) and variable text (Table 222).
+constexpr std::string_view kFT = "FT";
+constexpr std::string_view kParent = "Parent";
+constexpr std::string_view kKids = "Kids";
+constexpr std::string_view kT = "T";
+constexpr std::string_view kTU = "TU";
+constexpr std::string_view kFf = "Ff";
+constexpr std::string_view kV = "V";
+constexpr std::string_view kAA = "AA";
+constexpr std::string_view kDA = "DA";
+constexpr std::string_view kQ = "Q";
+constexpr std::string_view kMaxLen = "MaxLen";  // text fields (Table 229)
+constexpr std::string_view kOpt = "Opt";        // choice fields (Table 231)
+
+// Field type names (Table 220).
+constexpr std::string_view kTypeButton = "Btn";
+constexpr std::string_view kTypeText = "Tx";
+constexpr std::string_view kTypeChoice = "Ch";
+constexpr std::string_view kTypeSignature = "Sig";
+
+// Annotation and widget entries (12.5.2, Table 164; 12.5.6.19, Table 188; 12.5.4, Table 166).
+constexpr std::string_view kRect = "Rect";
+constexpr std::string_view kP = "P";
+constexpr std::string_view kF = "F";
+constexpr std::string_view kAP = "AP";
+constexpr std::string_view kAS = "AS";
+constexpr std::string_view kMK = "MK";
+constexpr std::string_view kBS = "BS";
+constexpr std::string_view kA = "A";
+// Appearance dictionary sub-dictionaries (12.5.5, Table 168).
+constexpr std::string_view kAPNormal = "N";
+constexpr std::string_view kAPRollover = "R";
+constexpr std::string_view kAPDown = "D";
+// Appearance characteristics (12.5.6.19, Table 189).
+constexpr std::string_view kMKRotation = "R";
+constexpr std::string_view kMKBorderColor = "BC";
+constexpr std::string_view kMKBackground = "BG";
+constexpr std::string_view kMKCaption = "CA";
+// Border style (12.5.4, Table 166).
+constexpr std::string_view kBSType = "Border";
+constexpr std::string_view kBSWidth = "W";
+constexpr std::string_view kBSStyle = "S";
+constexpr std::string_view kBSDash = "D";
+constexpr std::string_view kBSDashed = "D";
+constexpr std::string_view kBSSolid = "S";
+// Actions (12.6.4.16, Table 217; 12.6.4.7, Table 206).
+constexpr std::string_view kJS = "JS";
+constexpr std::string_view kURI = "URI";
+// The mouse-up trigger names the field's own /A rather than an /AA entry.
+constexpr std::string_view kTriggerMouseUp = "U";
+
+// Resources (7.8.3, Table 33) and font dictionaries (9.6.2, Table 111).
+constexpr std::string_view kFont = "Font";
+constexpr std::string_view kBaseFont = "BaseFont";
+
+// The appearance state every check box has besides its on states (12.7.4.2.3).
+constexpr std::string_view kStateOff = "Off";
+
+}  // namespace formkey
+
+namespace formflag {
+
+// Field flags common to all fields (Table 221), bit values.
+constexpr int32_t kReadOnly = 1;
+// Button fields (Table 226).
+constexpr int32_t kRadio = 1 << 15;       // bit 16
+constexpr int32_t kPushbutton = 1 << 16;  // bit 17
+
+// Annotation flags (12.5.3, Table 165).
+constexpr int32_t kAnnotHidden = 2;
+constexpr int32_t kAnnotPrint = 4;
+constexpr int32_t kAnnotNoView = 32;
+
+}  // namespace formflag
+
+// Field type codes of the field list.
+enum TPDFFieldType : uint8_t {
+  kFieldUnknown = 0,
+  kFieldText = 1,
+  kFieldPushButton = 2,
+  kFieldCheckBox = 3,
+  kFieldRadioButton = 4,
+  kFieldChoice = 5,
+  kFieldSignature = 6,
+};
