@@ -320,6 +320,8 @@ class TTessoran {
   TFieldHandle ResolveField(int32_t index, bool allowSubField);
   template <class R, class F>
   R WithField(int32_t index, bool allowSubField, R fallback, F&& body);
+  template <class R, class F>
+  R ChangeField(int32_t index, bool allowSubField, R fallback, F&& body);
 
   // The selected font while it belongs to the selected document, else none.
   TPDFFont* CurrentFont();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "TTessoran.h"
+#include "TTessoran_FieldAccess.h"
 #include "uPDFDocument.h"
 #include "uPDFField.h"
 #include "uPDFForm.h"
@@ -30,11 +31,6 @@ bool IsColourComponent(int32_t component) { return component >= 1 && component <
 
 }  // namespace
 
-struct TTessoran::TFieldHandle {
-  TPDFField* Field = nullptr;
-  std::unique_ptr<TPDFField> Temporary;  // the kid record a sub-field index reaches
-};
-
 TPDFForm* TTessoran::Form() {
   TPDFDocument& doc = Doc();
   return doc.LoadForm() ? doc.Form() : nullptr;
@@ -58,14 +54,6 @@ TTessoran::TFieldHandle TTessoran::ResolveField(int32_t index, bool allowSubFiel
   }
   if (index >= 1 && index <= form->Count()) handle.Field = form->FieldAt(index - 1);
   return handle;
-}
-
-template <class R, class F>
-R TTessoran::WithField(int32_t index, bool allowSubField, R fallback, F&& body) {
-  return Guarded(fallback, [&]() -> R {
-    TFieldHandle handle = ResolveField(index, allowSubField);
-    return handle.Field ? static_cast<R>(body(*handle.Field)) : fallback;
-  });
 }
 
 // ---- the list ----
