@@ -37,3 +37,4 @@ void AddEncryptCommand(CLI::App& app, TCliContext& context);
 void AddDecryptCommand(CLI::App& app, TCliContext& context);
 void AddFieldsCommand(CLI::App& app, TCliContext& context);
 void AddFlattenCommand(CLI::App& app, TCliContext& context);
+void AddFillCommand(CLI::App& app, TCliContext& context);

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   AddDecryptCommand(app, context);
   AddFieldsCommand(app, context);
   AddFlattenCommand(app, context);
+  AddFillCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -223,6 +223,10 @@ int32_t TTessoran::SetFormFieldBackgroundColorSep(int32_t index, const std::stri
                        [tint](TPDFField& f, std::string_view name) { f.SetSeparationBackground(name, tint); });
 }
 
+int32_t TTessoran::SetFormFieldColorSep(int32_t index, const std::string& colorName, double tint) {
+  return SetSeparation(index, colorName, [tint](TPDFField& f, std::string_view name) { f.SetDAColorSeparation(name, tint); });
+}
+
 int32_t TTessoran::SetFormFieldBorderStyle(int32_t index, int32_t style, double width, double dash, double gap) {
   return ChangeField(index, true, 0, [&](TPDFField& f) {
     f.SetBorderStyle(NameOfCode(kBorderStyles, style), FromUnits(width), FromUnits(dash), FromUnits(gap));

@@ -84,6 +84,18 @@ class TPDFForm {
   // The /BaseFont of the font dictionary under name in /DR /Font; empty when any step fails.
   TBytes BaseFontOfResource(std::string_view name) const;
 
+  // ---- values and appearances (uPDFForm_Fonts.cpp) ----
+  // Enters font in /DR /Font under its resource name (making /DR and /DR /Font dictionaries
+  // when they are not) and gives the form a /DA naming it when it has none. Returns the number
+  // of /DR /Font entries afterwards; 0, and nothing changed, for a font whose dictionary is not
+  // an indirect object.
+  int32_t AddFontToForm(const TPDFFont& font);
+  // Enters font in /DR /Font under its resource name as AddFontToForm does (an entry of that
+  // name is replaced), without touching /DA; the number of entries, 0 when refused.
+  int32_t EnterFont(const TPDFFont& font);
+  // /DR /Font /name as given (a reference or a direct dictionary); none without.
+  TPDFObject* FontEntry(std::string_view name) const;
+
   // ---- pages ----
   // The first page whose /Annots holds the field's reference, 0 when none (or no document).
   int32_t SearchWidgetPage(const TPDFField& field);
@@ -125,8 +137,6 @@ class TPDFForm {
   // and it. False outside the list or for types 0 and 6 (nothing changed then).
   bool FlattenEntry(int32_t position, const TPageSelector& select);
 
-  // ---- interim (uPDFField_Interim.cpp) ----
-  int32_t AddFontToForm(const TPDFFont& font);
 
  private:
   void Build();

@@ -1,5 +1,6 @@
 // The form's fonts: the entries of /AcroForm /DR /Font.
 #include "uPDFForm.h"
+#include "uPDFFont.h"
 #include "uPDFFormKeys.h"
 
 using namespace formkey;
@@ -19,6 +20,11 @@ TBytes BaseFontOf(TPDFObject* fontValue) {
 TPDFDictionary* TPDFForm::FontDictionary() const {
   const TPDFDictionary* dr = AcroForm->GetDictionary(kDR);
   return dr ? dr->GetDictionary(kFont) : nullptr;
+}
+
+TPDFObject* TPDFForm::FontEntry(std::string_view name) const {
+  const TPDFDictionary* fonts = FontDictionary();
+  return fonts && !name.empty() ? fonts->GetValue(name, false) : nullptr;
 }
 
 int32_t TPDFForm::FontCount() const {
@@ -50,4 +56,34 @@ TPDFIndRef* TPDFForm::FontByResource(std::string_view name) const {
 TBytes TPDFForm::BaseFontOfResource(std::string_view name) const {
   const TPDFDictionary* fonts = FontDictionary();
   return fonts ? BaseFontOf(fonts->GetValue(name, false)) : TBytes();
+}
+
+namespace {
+
+// /key of dict as a dictionary, replaced by a new empty one when it is anything else.
+TPDFDictionary* DictionaryEntry(TPDFDictionary* dict, std::string_view key) {
+  if (TPDFDictionary* existing = dict->GetDictionary(key)) return existing;
+  TPDFDictionary* made = dict->Owner->NewDictionary();
+  dict->DeleteKey(key);
+  dict->SetValue(key, made);
+  return made;
+}
+
+}  // namespace
+
+int32_t TPDFForm::EnterFont(const TPDFFont& font) {
+  TPDFIndRef* ref = font.NewReference();
+  if (!ref) return 0;
+  DefaultResources = DictionaryEntry(AcroForm, kDR);
+  TPDFDictionary* fonts = DictionaryEntry(DefaultResources, kFont);
+  fonts->DeleteKey(font.ResourceName);
+  fonts->SetValue(font.ResourceName, ref);
+  return fonts->Count();
+}
+
+int32_t TPDFForm::AddFontToForm(const TPDFFont& font) {
+  const int32_t count = EnterFont(font);
+  if (count != 0 && !AcroForm->Contains(kDA))
+    AcroForm->SetValue(kDA, Structure->NewString("/" + font.ResourceName + " 0 Tf 0 0 0 rg"));
+  return count;
 }

@@ -69,6 +69,7 @@ TEST(FormEditTest, InvalidIndexesChangeNothing) {
       {"Border", [&](int32_t i) { return lib.SetFormFieldBorderColor(i, 1, 0, 0); }},
       {"BorderCMYK", [&](int32_t i) { return lib.SetFormFieldBorderColorCMYK(i, 1, 0, 0, 0); }},
       {"BorderSep", [&](int32_t i) { return lib.SetFormFieldBorderColorSep(i, "Spot", 1); }},
+      {"ColorSep", [&](int32_t i) { return lib.SetFormFieldColorSep(i, "Spot", 1); }},
       {"BorderStyle", [&](int32_t i) { return lib.SetFormFieldBorderStyle(i, 1, 1, 1, 1); }},
       {"Bounds", [&](int32_t i) { return lib.SetFormFieldBounds(i, 1, 1, 1, 1); }},
       {"CalcOrder", [&](int32_t i) { return lib.SetFormFieldCalcOrder(i, 0); }},
@@ -185,12 +186,15 @@ TEST(FormEditTest, SeparationColours) {
   EXPECT_EQ(lib.AddSeparationColor("spot", 0, 0, 0, 1), 1);
   ASSERT_EQ(lib.SetFormFieldBorderColorSep(1, "Spot", 0.5), 1);
   ASSERT_EQ(lib.SetFormFieldBackgroundColorSep(lib.GetFormFieldSubTempIndex(2, 3), "spot", 1), 1);
+  EXPECT_EQ(lib.SetFormFieldColorSep(1, "Nothing", 1), 0);
+  ASSERT_EQ(lib.SetFormFieldColorSep(1, "Spot", 0.25), 1);
   const std::string saved = lib.SaveToString();
   EXPECT_NE(saved.find("/Separation /Spot /DeviceCMYK"), std::string::npos);
   EXPECT_NE(saved.find("/C1 [ 0.1 0.2 0.3 0.4 ]"), std::string::npos) << saved;
   EXPECT_NE(saved.find("/KavoBCColorSpace /KavoCS"), std::string::npos);
   EXPECT_NE(saved.find("/KavoBGColorSpace /KavoCS"), std::string::npos);
   EXPECT_NE(saved.find("/ColorSpace"), std::string::npos);
+  EXPECT_NE(saved.find(" 0.25 scn"), std::string::npos);
 }
 
 TEST(FormEditTest, Flattening) {

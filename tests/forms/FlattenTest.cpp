@@ -78,8 +78,9 @@ TEST(FlattenTest, EachTypeDrawsItsAppearance) {
        {{10, "<< /T (c) /FT /Btn /AS /Maybe /P 3 0 R /Rect [0 0 10 10] /AP << /N << /Yes 31 0 R >> >> >>"}},
        {"[10 0 R]"}, true, {""}},
       {"page unknown", {{10, "<< /T (t) /FT /Tx /Rect [0 0 200 20] /AP << /N 30 0 R >> >>"}}, {""}, true, {""}},
-      {"appearance not a stream",
-       {{10, "<< /T (t) /FT /Tx /P 3 0 R /Rect [0 0 200 20] /AP << /N 20 0 R >> >>"}, {20, "<< /A 1 >>"}},
+      {"state appearance not a stream",
+       {{10, "<< /T (c) /FT /Btn /AS /Yes /P 3 0 R /Rect [0 0 10 10] /AP << /N << /Yes 20 0 R >> >> >>"},
+        {20, "<< /A 1 >>"}},
        {"[10 0 R]"}, true, {""}},
       {"no size", {{10, "<< /T (t) /FT /Tx /P 3 0 R /AP << /N 30 0 R >> >>"}}, {"[10 0 R]"}, true, {""}},
       {"signature refused",
@@ -113,8 +114,10 @@ TEST(FlattenTest, PlacementAndFreshNames) {
   spec.PageAnnots = {"", "[10 0 R 11 0 R]"};
   spec.Objects = kAppearances;
   spec.Objects.push_back({10, "<< /T (a) /FT /Tx /P 101 0 R /Rect [100 700 300 720] /AP << /N 30 0 R >> >>"});
-  // An appearance whose box does not start at the origin is placed as a viewer places it.
-  spec.Objects.push_back({11, "<< /T (b) /FT /Tx /P 101 0 R /Rect [100 600 300 620] /AP << /N 35 0 R >> >>"});
+  // An appearance whose box does not start at the origin is placed as a viewer places it (a
+  // check box's, which flattening does not draw anew).
+  spec.Objects.push_back(
+      {11, "<< /T (b) /FT /Btn /AS /Yes /P 101 0 R /Rect [100 600 300 620] /AP << /N << /Yes 35 0 R >> >> >>"});
   spec.Objects.push_back({35, "<< /BBox [50 50 250 70] /Length 0 >>\nstream\n\nendstream"});
   TPDFDocument doc;
   ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec)));

@@ -1,0 +1,113 @@
+// Open, Show visible item and the row selection: the field table read from the library and
+// shown as the list, the value editor and the sub-name tree.
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTreeWidget>
+#include <exception>
+#include <vector>
+
+#include "TDocumentOpen.h"
+#include "TFieldColumns.h"
+#include "TFieldListModel.h"
+#include "TForm1.h"
+#include "TFormDialogs.h"
+#include "TLibraryText.h"
+#include "TTessoran.h"
+
+bool TForm1::EnsureLibrary() {
+  if (Library_) return true;
+  try {
+    Library_ = std::make_unique<TTessoran>();
+  } catch (const std::exception&) {
+    Dialogs_->ShowMessage(this, QStringLiteral("The PDF library could not be started."));
+    return false;
+  }
+  return true;
+}
+
+void TForm1::OpenClick() {
+  const QString path = Dialogs_->OpenFileName(this, QString::fromLatin1(kPdfFileFilter));
+  if (path.isEmpty()) return;
+  OpenFile(path);
+}
+
+bool TForm1::OpenFile(const QString& path) {
+  if (!EnsureLibrary()) return false;
+  // A file that does not load leaves the path box, the list and the status as they were, so
+  // nothing suggests that the list belongs to the new file.
+  const TOpenResult result = LoadDocument(*Library_, path);
+  if (result != TOpenResult::Opened) {
+    Dialogs_->ShowMessage(this, OpenFailureMessage(result, QDir::toNativeSeparators(path)));
+    return false;
+  }
+  PathBox_->setText(QDir::toNativeSeparators(path));
+  Rebuilding_ = true;
+  ListModel_->Clear();
+  Rebuilding_ = false;
+  const int32_t count = Library_->FormFieldCount();
+  if (count <= 0) {
+    Table_.Reset(0);
+    Dialogs_->ShowMessage(this, QString::fromLatin1(kNoFieldsMessage));
+    return true;
+  }
+  StatusLabel_->setText(QString::number(count) + QString::fromLatin1(kFieldsFoundText));
+  ReadFields(count, false);
+  return true;
+}
+
+void TForm1::ShowVisibleItemClick() {
+  if (!Library_) return;
+  ReadFields(Library_->FormFieldCount(), true);
+}
+
+void TForm1::ReadFields(int32_t count, bool visibleOnly) {
+  Rebuilding_ = true;
+  Table_.Reset(count);
+  std::vector<TFieldRow> rows;
+  rows.reserve(static_cast<size_t>(Table_.Count()));
+  const QChar point = SystemDecimalPoint();
+  for (int32_t i = 1; i <= Table_.Count(); ++i) {
+    TFieldRecord& record = Table_.Record(i);
+    record = ReadFieldRecord(*Library_, i);
+    if (visibleOnly && record.Visible != 1 && record.SubCount <= 0) continue;
+    rows.push_back({i, FieldRowCells(record, point)});
+  }
+  ListModel_->SetRows(std::move(rows));
+  Rebuilding_ = false;
+}
+
+int TForm1::SelectedRow() const {
+  const QModelIndexList rows = FieldList_->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TForm1::FieldListClick() {
+  ValueEditor_->hide();
+  const int row = SelectedRow();
+  if (row < 0) return;
+  const int32_t index = ListModel_->FieldIndexAt(row);
+  if (!Table_.Contains(index)) return;
+  const TFieldRecord& record = Table_.Record(index);
+  if (record.FieldType == kFieldTypeText)
+    ShowValueEditor(record);
+  else if (record.SubCount != 0)
+    ShowSubNames(index, record);
+}
+
+void TForm1::ShowValueEditor(const TFieldRecord& record) {
+  ValueEditor_->setGeometry(SubNameTree_->geometry());
+  ValueEditor_->setPlainText(record.Value);
+  ValueEditor_->show();
+  ValueEditor_->raise();
+}
+
+void TForm1::ShowSubNames(int32_t index, const TFieldRecord& record) {
+  SubNameTree_->clear();
+  auto* root = new QTreeWidgetItem(SubNameTree_, QStringList{record.Title});
+  for (int32_t sub = 1; sub <= record.SubCount; ++sub)
+    new QTreeWidgetItem(root, QStringList{FromLibraryText(Library_->GetFormFieldSubName(index, sub))});
+  SubNameTree_->expandAll();
+}

@@ -1,0 +1,192 @@
+// The window's controls and where they sit. Positions are the window's fixed design in pixels;
+// ArrangeControls applies the anchors whenever the client area changes size.
+#include <QFont>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "TFieldColumns.h"
+#include "TFieldListModel.h"
+#include "TForm1.h"
+
+namespace {
+
+constexpr int kFormWidth = 615;
+constexpr int kFormHeight = 470;
+constexpr int kFormMinWidth = 270;
+
+constexpr int kMargin = 8;
+constexpr int kGap = 6;
+// Top band: "PDF File:" and the path box.
+constexpr int kBandTop = 8;
+constexpr int kFileLabelTop = 11;
+constexpr int kPathBoxLeft = 80;
+constexpr int kPathBoxHeight = 22;
+// Path box width: the client width less the menu panel and this much.
+constexpr int kPathBoxReserve = 90;
+// The sub-name tree and the list start below the top band. (The original design put them at
+// 72, under a title bar drawn inside the window; the desktop draws the title bar here.)
+constexpr int kControlsTop = 40;
+constexpr int kTreeWidth = 214;
+// "Menu" panel at the top right, its right edge this far from the window's.
+constexpr int kMenuPanelWidth = 153;
+constexpr int kMenuPanelHeight = 233;
+constexpr int kMenuPanelRightGap = 4;
+constexpr int kMenuCaptionHeight = 22;
+constexpr int kButtonWidth = 121;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonTop = 30;
+constexpr int kButtonGap = 12;
+constexpr int kStatusHeight = 28;
+constexpr int kStatusLabelLeft = 8;
+constexpr int kListRowHeight = 20;
+
+QFont BoldFont(const QWidget* w) {
+  QFont f = w->font();
+  f.setBold(true);
+  return f;
+}
+
+}  // namespace
+
+void TForm1::BuildControls() {
+  setWindowTitle(QString::fromLatin1(kFormCaption));
+  setObjectName(QStringLiteral("Form1"));
+
+  FileLabel_ = new QLabel(QStringLiteral("PDF File:"), this);
+  FileLabel_->setObjectName(QStringLiteral("FileLabel"));
+  FileLabel_->setFont(BoldFont(FileLabel_));
+  PathBox_ = new QLineEdit(this);
+  PathBox_->setObjectName(QStringLiteral("PathBox"));
+
+  SubNameTree_ = new QTreeWidget(this);
+  SubNameTree_->setObjectName(QStringLiteral("SubNameTree"));
+  SubNameTree_->setHeaderHidden(true);
+  SubNameTree_->setColumnCount(1);
+  SubNameTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+  BuildFieldList();
+  BuildMenuPanel();
+
+  ValueEditor_ = new QPlainTextEdit(this);
+  ValueEditor_->setObjectName(QStringLiteral("ValueEditor"));
+  ValueEditor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  ValueEditor_->setTabChangesFocus(false);  // Tab goes into the value
+  ValueEditor_->hide();
+
+  StatusPanel_ = new QFrame(this);
+  StatusPanel_->setObjectName(QStringLiteral("StatusPanel"));
+  StatusPanel_->setFrameShape(QFrame::StyledPanel);
+  StatusLabel_ = new QLabel(QString::fromLatin1(kStatusBeforeOpen), StatusPanel_);
+  StatusLabel_->setObjectName(QStringLiteral("StatusLabel"));
+  StatusLabel_->setFont(BoldFont(StatusLabel_));
+
+  setMinimumWidth(kFormMinWidth);
+  resize(kFormWidth, kFormHeight);
+  CentreOnScreen();
+  ArrangeControls();
+}
+
+void TForm1::BuildFieldList() {
+  ListModel_ = new TFieldListModel(this);
+  FieldList_ = new QTableView(this);
+  FieldList_->setObjectName(QStringLiteral("FieldList"));
+  FieldList_->setModel(ListModel_);
+  FieldList_->setShowGrid(true);
+  FieldList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FieldList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  FieldList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FieldList_->setWordWrap(false);
+  FieldList_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  FieldList_->verticalHeader()->hide();
+  FieldList_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  FieldList_->verticalHeader()->setDefaultSectionSize(kListRowHeight);
+  QHeaderView* header = FieldList_->horizontalHeader();
+  header->setHighlightSections(false);
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  for (int c = 0; c < kColumnCount; ++c) {
+    const int width = kFieldColumns[static_cast<size_t>(c)].Width;
+    if (width == 0)
+      FieldList_->setColumnHidden(c, true);
+    else
+      FieldList_->setColumnWidth(c, width);
+  }
+}
+
+void TForm1::BuildMenuPanel() {
+  MenuPanel_ = new QFrame(this);
+  MenuPanel_->setObjectName(QStringLiteral("MenuPanel"));
+  MenuPanel_->setFrameShape(QFrame::StyledPanel);
+  MenuPanel_->setAutoFillBackground(true);
+  QPalette white = MenuPanel_->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  MenuPanel_->setPalette(white);
+
+  MenuCaption_ = new QLabel(QStringLiteral("Menu"), MenuPanel_);
+  MenuCaption_->setObjectName(QStringLiteral("MenuCaption"));
+  MenuCaption_->setAlignment(Qt::AlignCenter);
+  MenuCaption_->setGeometry(0, kGap, kMenuPanelWidth, kMenuCaptionHeight - kGap);
+
+  struct TButtonSpec {
+    QPushButton** Button;
+    const char* Caption;
+    const char* Name;
+    bool Enabled;  // Preview, Save and About come with the editing commands
+  };
+  const TButtonSpec buttons[] = {
+      {&OpenButton_, "Open", "OpenButton", true},
+      {&ShowVisibleButton_, "Show visible item", "ShowVisibleButton", true},
+      {&PreviewButton_, "Preview", "PreviewButton", false},
+      {&SaveButton_, "Save", "SaveButton", false},
+      {&AboutButton_, "About", "AboutButton", false},
+  };
+  int top = kButtonTop;
+  for (const TButtonSpec& spec : buttons) {
+    auto* button = new QPushButton(QString::fromLatin1(spec.Caption), MenuPanel_);
+    button->setObjectName(QString::fromLatin1(spec.Name));
+    button->setGeometry((kMenuPanelWidth - kButtonWidth) / 2, top, kButtonWidth, kButtonHeight);
+    button->setEnabled(spec.Enabled);
+    *spec.Button = button;
+    top += kButtonHeight + kButtonGap;
+  }
+}
+
+void TForm1::ArrangeControls() {
+  const int w = width();
+  const int h = height();
+  const int statusTop = h - kStatusHeight;
+  const int bottom = statusTop - kGap;
+
+  FileLabel_->setGeometry(kMargin, kFileLabelTop, kPathBoxLeft - kMargin, FileLabel_->sizeHint().height());
+  PathBox_->setGeometry(kPathBoxLeft, kBandTop, std::max(0, w - kMenuPanelWidth - kPathBoxReserve),
+                        kPathBoxHeight);
+
+  const int menuLeft = w - kMenuPanelRightGap - kMenuPanelWidth;
+  MenuPanel_->setGeometry(menuLeft, kBandTop, kMenuPanelWidth, kMenuPanelHeight);
+
+  const int listHeight = std::max(0, bottom - kControlsTop);
+  SubNameTree_->setGeometry(kMargin, kControlsTop, kTreeWidth, listHeight);
+  ValueEditor_->setGeometry(SubNameTree_->geometry());
+  const int listLeft = kMargin + kTreeWidth + kGap;
+  FieldList_->setGeometry(listLeft, kControlsTop, std::max(0, menuLeft - kGap - listLeft), listHeight);
+
+  StatusPanel_->setGeometry(0, statusTop, w, kStatusHeight);
+  StatusLabel_->setGeometry(kStatusLabelLeft, 0, std::max(0, w - 2 * kStatusLabelLeft), kStatusHeight);
+}
+
+void TForm1::CentreOnScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame(QPoint(0, 0), size());
+  frame.moveCenter(screen->availableGeometry().center());
+  move(frame.topLeft());
+}

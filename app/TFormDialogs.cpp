@@ -1,0 +1,79 @@
+#include "TFormDialogs.h"
+
+#include <QColor>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "TFormTexts.h"
+
+namespace {
+
+QStringList PatternsOf(const QString& patterns) {
+  QStringList result;
+  for (const QString& p : patterns.split(u';', Qt::SkipEmptyParts)) {
+    const QString pattern = p.trimmed();
+    if (pattern.isEmpty()) continue;
+    if (!result.contains(pattern)) result.append(pattern);
+    const QString lower = pattern.toLower();
+    if (!result.contains(lower)) result.append(lower);
+  }
+  return result;
+}
+
+}  // namespace
+
+QString QtFileFilter(const QString& toolkitFilter) {
+  const QStringList parts = toolkitFilter.split(u'|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    filters.append(parts[i] + QStringLiteral(" (") + PatternsOf(parts[i + 1]).join(u' ') + u')');
+  return filters.join(QStringLiteral(";;"));
+}
+
+QStringList FileFilterPatterns(const QString& toolkitFilter) {
+  const QStringList parts = toolkitFilter.split(u'|');
+  return parts.size() >= 2 ? PatternsOf(parts[1]) : QStringList();
+}
+
+QString TQtFormDialogs::OpenFileName(QWidget* owner, const QString& toolkitFilter) {
+  return QFileDialog::getOpenFileName(owner, QString(), QString(), QtFileFilter(toolkitFilter));
+}
+
+QString TQtFormDialogs::SaveFileName(QWidget* owner, const QString& toolkitFilter, const QString& defaultSuffix) {
+  QFileDialog dialog(owner, QString(), QString(), QtFileFilter(toolkitFilter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+void TQtFormDialogs::ShowMessage(QWidget* owner, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), text, QMessageBox::Ok, owner);
+  box.exec();
+}
+
+QString TQtFormDialogs::InputBox(QWidget* owner, const QString& caption, const QString& prompt,
+                                 const QString& defaultText) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, defaultText, &ok);
+  return ok ? text : defaultText;
+}
+
+bool TQtFormDialogs::ChooseColor(QWidget* owner, int32_t& color) {
+  // 0x00BBGGRR <-> QColor
+  const QColor initial(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  const QColor chosen = QColorDialog::getColor(initial, owner);
+  if (!chosen.isValid()) return false;
+  color = chosen.blue() << 16 | chosen.green() << 8 | chosen.red();
+  return true;
+}
+
+bool TQtFormDialogs::ShellOpen(QWidget* owner, const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}

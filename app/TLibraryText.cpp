@@ -1,0 +1,13 @@
+#include "TLibraryText.h"
+
+#include <QFile>
+
+#include "TTessoran.h"
+
+QString FromLibraryText(const std::string& text) {
+  return QString::fromStdString(TTessoran::Win1252ToUtf8(text));
+}
+
+std::string ToLibraryText(const QString& text) { return TTessoran::Utf8ToWin1252(text.toStdString()); }
+
+std::string LibraryFileName(const QString& path) { return QFile::encodeName(path).toStdString(); }

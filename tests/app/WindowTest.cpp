@@ -1,0 +1,136 @@
+// The window's parts as the user sees them before opening anything: caption, size, the list's
+// columns and behaviour, the "Menu" panel, the value editor, and the anchors on resize.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include "AppTestSupport.h"
+#include "TFieldColumns.h"
+#include "TForm1.h"
+
+namespace {
+
+TEST(WindowTest, CaptionSizeAndPlace) {
+  apptest::TScriptedDialogs dialogs;
+  TForm1 form(&dialogs);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Tarvex Form Filler"));
+  EXPECT_EQ(form.size(), QSize(615, 470));
+  EXPECT_EQ(form.minimumWidth(), 270);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(std::abs(form.geometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(form.geometry().center().y() - screen.center().y()), 1);
+  EXPECT_EQ(form.Library(), nullptr);  // no library object before the first Open
+}
+
+TEST(WindowTest, TopBandTreeAndStatus) {
+  apptest::TScriptedDialogs dialogs;
+  TForm1 form(&dialogs);
+  auto* label = form.findChild<QLabel*>(QStringLiteral("FileLabel"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QStringLiteral("PDF File:"));
+  EXPECT_TRUE(label->font().bold());
+  EXPECT_GT(form.PathBox()->x(), label->x());
+  EXPECT_TRUE(form.StatusLabel()->font().bold());
+  EXPECT_EQ(form.StatusLabel()->parentWidget()->height(), 28);
+  EXPECT_EQ(form.StatusLabel()->parentWidget()->geometry().bottom(), form.height() - 1);
+
+  QTreeWidget* tree = form.SubNameTree();
+  EXPECT_EQ(tree->width(), 214);
+  EXPECT_EQ(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_LT(tree->geometry().right(), form.FieldList()->x());
+}
+
+TEST(WindowTest, FieldListColumns) {
+  apptest::TScriptedDialogs dialogs;
+  TForm1 form(&dialogs);
+  QTableView* list = form.FieldList();
+  EXPECT_TRUE(list->showGrid());
+  EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+  ASSERT_EQ(list->model()->columnCount(), 14);
+  for (int c = 0; c < kColumnCount; ++c) {
+    const TColumnInfo& info = kFieldColumns[static_cast<size_t>(c)];
+    EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(), QString::fromLatin1(info.Caption));
+    EXPECT_EQ(list->isColumnHidden(c), info.Width == 0) << info.Caption;
+    if (info.Width != 0) {
+      EXPECT_EQ(list->columnWidth(c), info.Width) << info.Caption;
+    }
+  }
+}
+
+TEST(WindowTest, MenuPanelButtons) {
+  apptest::TScriptedDialogs dialogs;
+  TForm1 form(&dialogs);
+  QFrame* panel = form.MenuPanel();
+  EXPECT_EQ(panel->size(), QSize(153, 233));
+  EXPECT_TRUE(panel->autoFillBackground());
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(Qt::white));
+  auto* caption = panel->findChild<QLabel*>(QStringLiteral("MenuCaption"));
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->text(), QStringLiteral("Menu"));
+
+  const struct {
+    const char* Name;
+    const char* Caption;
+    bool Enabled;
+  } buttons[] = {{"OpenButton", "Open", true},
+                 {"ShowVisibleButton", "Show visible item", true},
+                 {"PreviewButton", "Preview", false},
+                 {"SaveButton", "Save", false},
+                 {"AboutButton", "About", false}};
+  int lastTop = -1;
+  for (const auto& b : buttons) {
+    auto* button = panel->findChild<QPushButton*>(QString::fromLatin1(b.Name));
+    ASSERT_NE(button, nullptr) << b.Name;
+    EXPECT_EQ(button->text(), QString::fromLatin1(b.Caption));
+    EXPECT_EQ(button->size(), QSize(121, 25));
+    EXPECT_EQ(button->isEnabled(), b.Enabled) << b.Name;
+    EXPECT_GT(button->y(), lastTop) << b.Name;  // top to bottom in this order
+    lastTop = button->y();
+  }
+}
+
+TEST(WindowTest, ValueEditorHiddenMultiLineAcceptsTab) {
+  apptest::TScriptedDialogs dialogs;
+  TForm1 form(&dialogs);
+  form.show();
+  QPlainTextEdit* editor = form.ValueEditor();
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(editor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_FALSE(editor->tabChangesFocus());
+  EXPECT_FALSE(editor->isReadOnly());
+}
+
+TEST(WindowTest, ResizeKeepsPanelAtRightAndSizesPathBox) {
+  apptest::TScriptedDialogs dialogs;
+  TForm1 form(&dialogs);
+  form.show();
+  for (const QSize size : {QSize(615, 470), QSize(900, 600), QSize(400, 300), QSize(270, 200)}) {
+    form.resize(size);
+    QApplication::processEvents();
+    ASSERT_EQ(form.size(), size);
+    EXPECT_EQ(form.MenuPanel()->geometry().right() + 1, size.width() - 4) << size.width();
+    EXPECT_EQ(form.PathBox()->width(), std::max(0, size.width() - 153 - 90)) << size.width();
+    // The list fills what the tree and the panel leave; the tree keeps its width.
+    EXPECT_EQ(form.SubNameTree()->width(), 214);
+    if (size.width() >= 615) {
+      EXPECT_LT(form.FieldList()->geometry().right(), form.MenuPanel()->x());
+    }
+    EXPECT_EQ(form.FieldList()->geometry().bottom(), form.SubNameTree()->geometry().bottom());
+    EXPECT_LT(form.SubNameTree()->geometry().bottom(), form.StatusLabel()->parentWidget()->y());
+  }
+  form.resize(100, 300);
+  EXPECT_EQ(form.width(), 270);  // minimum width
+}
+
+}  // namespace
