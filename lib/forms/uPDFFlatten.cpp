@@ -2,6 +2,7 @@
 // at the widget's rectangle), and the field leaves the form and its page's /Annots.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -89,7 +90,11 @@ TPDFIndRef* TPDFField::StateAppearanceRef() {
 void TPDFForm::FlattenWidget(TPDFField& field, TPDFIndRef* r, const TPageSelector& select) {
   if (!r || !Document) return;
   const int32_t page = WidgetPage(field);
-  if (page <= 0 || !(field.Width > 0) || !(field.Height > 0)) return;
+  // /Rect names two opposite corners in any order (7.9.5); viewers show such widgets too.
+  const double width = std::fabs(field.Width), height = std::fabs(field.Height);
+  const double left = std::min(field.Left, field.Left + field.Width);
+  const double top = std::max(field.Top, field.Top - field.Height);
+  if (page <= 0 || !(width > 0) || !(height > 0)) return;
   TPDFObject* value = r->Resolve();
   TPDFStream* stream = value ? value->AsStream() : nullptr;
   if (!stream) return;
@@ -98,7 +103,7 @@ void TPDFForm::FlattenWidget(TPDFField& field, TPDFIndRef* r, const TPageSelecto
   // A form XObject needs its box; an appearance without one is taken at the widget's size.
   if (!stream->Dict->GetArray(kBBox)) {
     stream->Dict->DeleteKey(kBBox);
-    stream->Dict->SetValue(kBBox, Structure->NewRealArray({0, 0, field.Width, field.Height}));
+    stream->Dict->SetValue(kBBox, Structure->NewRealArray({0, 0, width, height}));
   }
   if (!select(page)) return;
   TPDFPageTree& tree = Document->PageTree();
@@ -126,10 +131,10 @@ void TPDFForm::FlattenWidget(TPDFField& field, TPDFIndRef* r, const TPageSelecto
     captured.XOffset = x;
     captured.YOffset = y;
   } else {
-    captured.Width = field.Width;
-    captured.Height = field.Height;
+    captured.Width = width;
+    captured.Height = height;
   }
-  tree.Painter().DrawCapturedPage(captured, field.Left, field.Top, field.Width, field.Height);
+  tree.Painter().DrawCapturedPage(captured, left, top, width, height);
 }
 
 bool TPDFForm::DrawFieldFlat(TPDFField& field, const TPageSelector& select) {

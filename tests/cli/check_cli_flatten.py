@@ -9,12 +9,14 @@ For every manifest row of the "form" category (encrypted ones opened with their 
 1. when the tool has the fill command: "tessoran fill" sets every titled text field to a marker
    of its own and every check box and radio group to its first state other than Off;
 2. "tessoran flatten" (all fields) must end with exit 0, or 1 with one "tessoran: " line for
-   the documents the library cannot change (security handlers it does not have);
+   the documents the library cannot change (security handlers it does not have; "fill" refuses
+   them the same way);
 3. the written file: qpdf --check passes whenever it passes on the input; "tessoran fields"
    lists no field of a type that flattens (text, buttons, choices); the words pdftotext finds
-   in the input's page content (its annotations removed with pikepdf) are all still there; and, after step 1, every marker of a visible
-   text field on a page shows in pdftotext's text (markers of password and comb fields, of
-   fields whose maximum length cuts the marker, and of fields on no page are not expected).
+   in the input's page content (its annotations removed with pikepdf) are all still there; and,
+   after step 1, every marker pdftotext shows in the filled file still shows (of visible text
+   fields on a page; not those of password and comb fields or of fields whose maximum length
+   cuts the marker).
 Every run has a time limit. Prints one FAIL line per problem and "N files, N failed"; exit
 status 1 on any failure.
 """
@@ -30,6 +32,7 @@ FLATTENED_TYPES = {1, 2, 3, 4, 5}
 TEXT, CHECK_BOX, RADIO = 1, 3, 4
 PASSWORD_BIT, COMB_BIT = 1 << 13, 1 << 24
 MARKER = "Zq%04dx"
+markers_checked = 0
 
 
 def run(args):
@@ -112,6 +115,11 @@ def fill_arguments(entries):
     return args, expected
 
 
+def unchangeable(rc, err):
+    """The refusal of a document the library cannot change: exit 1, one message line."""
+    return rc == 1 and err.startswith("tessoran: ") and len(err.strip().splitlines()) == 1 and "not supported" in err
+
+
 def check_file(tool, corpus, tmp, name, password, can_fill):
     problems = []
     source = os.path.join(corpus, name)
@@ -123,11 +131,15 @@ def check_file(tool, corpus, tmp, name, password, can_fill):
         args, expected = fill_arguments(before)
         if args:
             rc, _, err = run([tool, "fill", source, "-o", filled, "--password", password] + args)
+            if unchangeable(rc, err):
+                return problems
             if rc != 0:
                 return ["fill: exit %s %r" % (rc, err[:200])]
             source = filled
+            # Flattening keeps what the filled file shows: a marker its field cuts is not expected.
+            expected &= words(filled, password) or set()
     rc, _, err = run([tool, "flatten", source, "-o", out, "--password", password])
-    if rc == 1 and err.startswith("tessoran: ") and len(err.strip().splitlines()) <= 2 and "not supported" in err:
+    if unchangeable(rc, err):
         return problems
     if rc != 0:
         return ["flatten: exit %s %r" % (rc, err[:200])]
@@ -148,6 +160,8 @@ def check_file(tool, corpus, tmp, name, password, can_fill):
             lost = own_words - flat_words
             if lost:
                 problems.append("page text lost: %r" % sorted(lost)[:5])
+            global markers_checked
+            markers_checked += len(expected)
             missing = expected - flat_words
             if missing:
                 problems.append("markers missing: %d of %d, %r" % (len(missing), len(expected), sorted(missing)[:5]))
@@ -171,7 +185,8 @@ def main():
             for p in problems:
                 print("FAIL %s: %s" % (name, p))
             failed += 1 if problems else 0
-    print("%d files, %d failed%s" % (len(rows), failed, "" if can_fill else " (without fill: existing appearances)"))
+    print("%d files, %d failed, %d markers checked%s" % (len(rows), failed, markers_checked,
+                                                         "" if can_fill else " (without fill: existing appearances)"))
     return 1 if failed else 0
 
 

@@ -83,6 +83,9 @@ TEST(FlattenTest, EachTypeDrawsItsAppearance) {
         {20, "<< /A 1 >>"}},
        {"[10 0 R]"}, true, {""}},
       {"no size", {{10, "<< /T (t) /FT /Tx /P 3 0 R /AP << /N 30 0 R >> >>"}}, {"[10 0 R]"}, true, {""}},
+      {"corners in another order",
+       {{10, "<< /T (c) /FT /Btn /AS /Yes /P 3 0 R /Rect [10 10 0 0] /AP << /N << /Yes 31 0 R >> >> >>"}},
+       {"[10 0 R]"}, true, {"31"}},
       {"signature refused",
        {{10, "<< /T (s) /FT /Sig /P 3 0 R /Rect [0 0 200 20] /AP << /N 30 0 R >> >>"}}, {"[10 0 R]"}, false, {""}},
   };
