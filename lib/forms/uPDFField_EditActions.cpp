@@ -15,12 +15,7 @@ constexpr int32_t kScriptCompressed = 2;
 }  // namespace
 
 void TPDFField::SetAction(std::string_view trigger, TActionKind kind, std::string_view text) {
-  TPDFDictionary* aa = Dict->GetDictionary(kAA);
-  if (!aa) {
-    aa = Structure->NewDictionary();
-    Dict->DeleteKey(kAA);
-    Dict->SetValue(kAA, aa);
-  }
+  TPDFDictionary* aa = TPDFForm::DictionaryEntry(Dict, kAA);
   TPDFDictionary* action = Structure->NewDictionary();
   action->SetValue(kType, Structure->NewName(kAction));
   if (kind == TActionKind::JavaScript) {

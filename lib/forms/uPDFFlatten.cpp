@@ -109,12 +109,7 @@ void TPDFForm::FlattenWidget(TPDFField& field, TPDFIndRef* r, const TPageSelecto
   TPDFPageTree& tree = Document->PageTree();
   TPDFDictionary* resources = PageResources(tree);
   if (!resources) return;
-  TPDFDictionary* xobjects = resources->GetDictionary(kXObject);
-  if (!xobjects) {
-    xobjects = Structure->NewDictionary();
-    resources->DeleteKey(kXObject);
-    resources->SetValue(kXObject, xobjects);
-  }
+  TPDFDictionary* xobjects = DictionaryEntry(resources, kXObject);
   TPDFCapturedPage captured;
   captured.ObjNum = r->RefNum;
   captured.GenNum = r->RefGen;

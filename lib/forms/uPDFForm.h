@@ -101,6 +101,9 @@ class TPDFForm {
   int32_t SearchWidgetPage(const TPDFField& field);
 
   // ---- field editing and structure (uPDFForm_Structure.cpp, uPDFFlatten.cpp) ----
+  // /key of dict as a dictionary; a missing or wrongly typed value is replaced by a new direct
+  // dictionary.
+  static TPDFDictionary* DictionaryEntry(TPDFDictionary* dict, std::string_view key);
   // Selects page n of the document for drawing; true when it is then selected. Hosts that
   // keep state with the selected page (a selected font) pass their own.
   using TPageSelector = std::function<bool(int32_t page)>;

@@ -58,19 +58,6 @@ TBytes TPDFForm::BaseFontOfResource(std::string_view name) const {
   return fonts ? BaseFontOf(fonts->GetValue(name, false)) : TBytes();
 }
 
-namespace {
-
-// /key of dict as a dictionary, replaced by a new empty one when it is anything else.
-TPDFDictionary* DictionaryEntry(TPDFDictionary* dict, std::string_view key) {
-  if (TPDFDictionary* existing = dict->GetDictionary(key)) return existing;
-  TPDFDictionary* made = dict->Owner->NewDictionary();
-  dict->DeleteKey(key);
-  dict->SetValue(key, made);
-  return made;
-}
-
-}  // namespace
-
 int32_t TPDFForm::EnterFont(const TPDFFont& font) {
   TPDFIndRef* ref = font.NewReference();
   if (!ref) return 0;

@@ -12,15 +12,6 @@ using namespace formkey;
 
 namespace {
 
-// The dictionary under key, made (and set in place of a wrong value) when it is not one.
-TPDFDictionary* DictionaryEntry(TPDFDictionary* parent, std::string_view key) {
-  if (TPDFDictionary* d = parent->GetDictionary(key)) return d;
-  TPDFDictionary* made = parent->Owner->NewDictionary();
-  parent->DeleteKey(key);
-  parent->SetValue(key, made);
-  return made;
-}
-
 int32_t IndexOfReference(const TPDFArray& array, const TPDFIndRef& ref, bool last) {
   const int32_t count = array.Count();
   for (int32_t k = 0; k < count; ++k) {
@@ -35,6 +26,14 @@ int32_t IndexOfReference(const TPDFArray& array, const TPDFIndRef& ref, bool las
 }
 
 }  // namespace
+
+TPDFDictionary* TPDFForm::DictionaryEntry(TPDFDictionary* dict, std::string_view key) {
+  if (TPDFDictionary* existing = dict->GetDictionary(key)) return existing;
+  TPDFDictionary* made = dict->Owner->NewDictionary();
+  dict->DeleteKey(key);
+  dict->SetValue(key, made);
+  return made;
+}
 
 TPDFForm::TPageSelector TPDFForm::TreeSelector() const {
   TPDFDocument* document = Document;

@@ -31,9 +31,10 @@ Two files run at a time.
 import concurrent.futures
 import json
 import os
-import subprocess
 import sys
 import tempfile
+
+import cli_checks
 
 LIMIT = 600  # seconds per run; the validation runs several peers, each limited to 120 s
 STRUCTURAL = {"qpdf-check", "classic-xref"}
@@ -41,25 +42,12 @@ SKIPPED = 77  # ctest's SKIP_RETURN_CODE
 
 
 def run(args):
-    try:
-        r = subprocess.run(args, capture_output=True, timeout=LIMIT)
-        return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
-    except subprocess.TimeoutExpired:
-        return "timeout", "", ""
+    return cli_checks.run(args, LIMIT)
 
 
 def manifest(corpus):
-    rows = []
-    with open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8") as f:
-        next(f)
-        for line in f:
-            cols = line.rstrip("\n").split("\t")
-            if len(cols) < 9:
-                continue
-            rows.append({"file": cols[0], "categories": cols[5].split(","),
-                         "broken": "load may fail" in cols[8],
-                         "encrypted": "encrypted" in cols[5].split(",")})
-    return rows
+    return [{"file": cols[0], "categories": cols[5].split(","), "broken": "load may fail" in cols[8],
+             "encrypted": "encrypted" in cols[5].split(",")} for cols in cli_checks.manifest_columns(corpus)]
 
 
 def exit_ok(rc, err):

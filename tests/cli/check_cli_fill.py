@@ -23,6 +23,8 @@ import subprocess
 import sys
 import tempfile
 
+import cli_checks
+
 LIMIT = 120  # seconds per run of any tool
 SKIPPED = 77
 TYPE_TEXT, TYPE_CHECK, TYPE_RADIO = 1, 3, 4
@@ -44,12 +46,8 @@ def run(args):
 
 def manifest(corpus):
     rows = []
-    with open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8") as f:
-        next(f)
-        for line in f:
-            cols = line.rstrip("\n").split("\t")
-            if len(cols) < 9 or "form" not in cols[5].split(","):
-                continue
+    for cols in cli_checks.manifest_columns(corpus):
+        if "form" in cols[5].split(","):
             passwords = dict(p.split("=", 1) for p in cols[7].split(";") if "=" in p)
             rows.append({"file": cols[0], "broken": "load may fail" in cols[8],
                          "password": passwords.get("user", passwords.get("owner")) if passwords else None,

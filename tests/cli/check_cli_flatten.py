@@ -22,9 +22,10 @@ status 1 on any failure.
 """
 import json
 import os
-import subprocess
 import sys
 import tempfile
+
+import cli_checks
 
 LIMIT = 120  # seconds per run
 SKIPPED = 77
@@ -36,26 +37,15 @@ markers_checked = 0
 
 
 def run(args):
-    try:
-        r = subprocess.run(args, capture_output=True, timeout=LIMIT)
-        return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
-    except subprocess.TimeoutExpired:
-        return "timeout", "", ""
+    return cli_checks.run(args, LIMIT)
 
 
 def form_rows(corpus):
     rows = []
-    with open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8") as f:
-        next(f)
-        for line in f:
-            cols = line.rstrip("\n").split("\t")
-            if len(cols) < 9 or "form" not in cols[5].split(","):
-                continue
-            password = ""
-            for part in cols[7].split(";"):
-                if part.startswith("user="):
-                    password = part[len("user="):]
-            rows.append((cols[0], password))
+    for cols in cli_checks.manifest_columns(corpus):
+        if "form" in cols[5].split(","):
+            passwords = dict(p.split("=", 1) for p in cols[7].split(";") if "=" in p)
+            rows.append((cols[0], passwords.get("user", "")))
     return rows
 
 

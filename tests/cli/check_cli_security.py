@@ -12,9 +12,10 @@ passwords, unsupported encryption and files that are not encrypted end with exit
 N failed"; exit status 1 on any failure.
 """
 import os
-import subprocess
 import sys
 import tempfile
+
+import cli_checks
 
 LIMIT = 120  # seconds per run
 SKIPPED = 77
@@ -24,11 +25,7 @@ failures = 0
 
 
 def run(args):
-    try:
-        r = subprocess.run(args, capture_output=True, timeout=LIMIT)
-        return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
-    except subprocess.TimeoutExpired:
-        return "timeout", "", ""
+    return cli_checks.run(args, LIMIT)
 
 
 def check(ok, what):
