@@ -36,3 +36,4 @@ void AddSaveCommand(CLI::App& app, TCliContext& context);
 void AddEncryptCommand(CLI::App& app, TCliContext& context);
 void AddDecryptCommand(CLI::App& app, TCliContext& context);
 void AddFieldsCommand(CLI::App& app, TCliContext& context);
+void AddFillCommand(CLI::App& app, TCliContext& context);

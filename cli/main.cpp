@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   AddEncryptCommand(app, context);
   AddDecryptCommand(app, context);
   AddFieldsCommand(app, context);
+  AddFillCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -58,10 +58,8 @@ bool TPDFPageTree::LocateFrom(TPDFDictionary* node, int32_t start, int64_t c, in
     if (path) path->push_back(node);
     TPDFDictionary* next = nullptr;
     for (int32_t i = std::max(start, 0); i < kids->Count(); ++i) {
-      TPDFObject* item = kids->ItemAt(i);
-      if (!item || item->Kind() != TPDFKind::IndRef) continue;
-      TPDFObject* value = static_cast<TPDFIndRef*>(item)->Resolve();
-      TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
+      TPDFIndRef* ref = nullptr;
+      TPDFDictionary* dict = pagetree::KidAt(kids, i, &ref);
       if (!dict) continue;
       if (pagetree::HasType(dict, kPages)) {
         const int64_t kc = pagetree::NodeCount(dict);
@@ -77,7 +75,7 @@ bool TPDFPageTree::LocateFrom(TPDFDictionary* node, int32_t start, int64_t c, in
         regular = false;
       } else if (pagetree::HasType(dict, kPage)) {
         if (c + 1 == n) {
-          loc = {dict, static_cast<TPDFIndRef*>(item), kids, node, i};
+          loc = {dict, ref, kids, node, i};
           if (regular) Cursor_ = {true, node, i, n, limit};
           return true;
         }

@@ -10,6 +10,9 @@ namespace pagetree {
 
 // /Type (resolved) is the name type.
 bool HasType(const TPDFDictionary* dict, std::string_view type);
+// The dictionary item i of a /Kids array refers to (its reference in *ref when asked); null
+// for direct or dangling items.
+TPDFDictionary* KidAt(const TPDFArray* kids, int32_t i, TPDFIndRef** ref = nullptr);
 // /Count (resolved) as an integer; 0 when it is not a number.
 int64_t NodeCount(const TPDFDictionary* node);
 // Sets /Count (resolved when it is a reference) to value.

@@ -19,6 +19,14 @@ bool HasType(const TPDFDictionary* dict, std::string_view type) {
   return v && v->Kind() == TPDFKind::Name && static_cast<TPDFName*>(v)->Value == type;
 }
 
+TPDFDictionary* KidAt(const TPDFArray* kids, int32_t i, TPDFIndRef** ref) {
+  TPDFObject* item = kids->ItemAt(i);
+  if (!item || item->Kind() != TPDFKind::IndRef) return nullptr;
+  if (ref) *ref = static_cast<TPDFIndRef*>(item);
+  TPDFObject* value = static_cast<TPDFIndRef*>(item)->Resolve();
+  return value ? value->AsDictionary() : nullptr;
+}
+
 int64_t NodeCount(const TPDFDictionary* node) {
   TPDFObject* v = node ? node->GetValue(kCount, true) : nullptr;
   if (!v || v->Kind() != TPDFKind::Numeric) return 0;

@@ -137,10 +137,8 @@ std::vector<TPDFPageTree::TWalkPage> TPDFPageTree::WalkPages(int32_t upTo, std::
     const int32_t i = top.Next++;
     const int32_t node = top.Node;
     TPDFArray* kids = top.Kids;
-    TPDFObject* item = kids->ItemAt(i);
-    if (!item || item->Kind() != TPDFKind::IndRef) continue;
-    TPDFObject* value = static_cast<TPDFIndRef*>(item)->Resolve();
-    TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
+    TPDFIndRef* ref = nullptr;
+    TPDFDictionary* dict = pagetree::KidAt(kids, i, &ref);
     if (!dict) continue;
     if (pagetree::HasType(dict, kPages)) {
       TPDFArray* inner = dict->GetArray(kKids);
@@ -153,7 +151,7 @@ std::vector<TPDFPageTree::TWalkPage> TPDFPageTree::WalkPages(int32_t upTo, std::
       parentOf.push_back(node);
       stack.push_back({static_cast<int32_t>(nodes.size()) - 1, inner, 0});
     } else if (pagetree::HasType(dict, kPage)) {
-      pages.push_back({dict, static_cast<TPDFIndRef*>(item), kids, i, node});
+      pages.push_back({dict, ref, kids, i, node});
     }
   }
   return pages;

@@ -269,6 +269,37 @@ class TTessoran {
   int32_t GetFormFontCount();
   std::string GetFormFontName(int32_t fontIndex);
 
+  // ---- form-field values and appearances (TTessoran_FormValues.cpp) ----
+  // Changes to the selected document's fields: 1 done, 0 refused (no form, an index that names
+  // no field, an argument out of range, or a document that cannot take changes, which also
+  // sets the last error 105). Each change is followed by the field-changed step: with the
+  // form's /NeedAppearances missing or true the changed field's appearance is removed and
+  // /NeedAppearances becomes true (the viewer draws it); with it false the library draws the
+  // appearance of text fields, push buttons and signature fields itself. Values are
+  // Windows-1252; a check box or radio value is a state name (GetFormFieldSubName).
+  int32_t SetFormFieldValue(int32_t index, const std::string& value);
+  // Every field whose full title equals title, in list order; 0 when none matches.
+  int32_t SetFormFieldValueByTitle(const std::string& title, const std::string& value);
+  int32_t SetFormFieldDefaultValue(int32_t index, const std::string& value);
+  // 0 left, 1 centred, 2 right (3 is taken as given).
+  int32_t SetFormFieldAlignment(int32_t index, int32_t alignment);        // (R)
+  // Text size of /DA (0 fits the text to the field); gives a form without fonts Helvetica first.
+  int32_t SetFormFieldTextSize(int32_t index, double size);               // (R)
+  // fontIndex: 1..GetFormFontCount.
+  int32_t SetFormFieldFont(int32_t index, int32_t fontIndex);             // (R)
+  // Text colour of /DA, components 0..1.
+  int32_t SetFormFieldColor(int32_t index, double red, double green, double blue);         // (R)
+  int32_t SetFormFieldColorCMYK(int32_t index, double c, double m, double y, double k);     // (R)
+  // Enters a font of the selected document (AddStandardFont's handle) in the form's resources;
+  // the number of form fonts afterwards, 0 when refused.
+  int32_t AddFormFont(int32_t fontHandle);
+  int32_t RemoveAppearanceStream(int32_t index);                          // (R)
+  // Draws the field's appearance now, and those of the widgets below it that show its value.
+  int32_t UpdateAppearanceStream(int32_t index);                          // (R)
+  // The form's /NeedAppearances: nonzero asks viewers to draw every field themselves; 0 has
+  // later changes draw the appearances in the library.
+  int32_t SetNeedAppearances(int32_t flag);
+
  private:
   struct TDocumentEntry {
     int32_t Handle = 0;

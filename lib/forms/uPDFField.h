@@ -127,6 +127,37 @@ class TPDFField {
   // Deletes /AP here and in the list entries of the own /Kids.
   void RemoveAppearance();
 
+  // ---- values and appearances (uPDFField_Values.cpp, uPDFField_DAWrite.cpp,
+  // uPDFField_Appearance.cpp) ----
+  // Text is Windows-1252. A signature field takes only the private "Kavo...:" prefixes (into
+  // its signature dictionary) and runs no field-changed step; every other type writes /V and
+  // runs it.
+  void SetFieldValue(std::string_view text);
+  // WriteValue(text, "DV"), no field-changed step.
+  void SetDefaultValue(std::string_view text);
+  // key is "V" or "DV": a string for text fields, state names for buttons (with the kids'
+  // /AS), options (and /I) for choice fields; nothing for other types.
+  void WriteValue(std::string_view text, std::string_view key);
+  // Every kid widget off, then on where its appearance knows the state.
+  void SetKidStates(std::string_view state);
+  // The own /V when it is a signature dictionary; else a new placeholder one (a new object).
+  TPDFDictionary* SignatureDictionary();
+  // Draws the normal appearance (/AP /N) of a text field, push button, choice or signature
+  // field from its value, /DA, /MK and /BS. Nothing for other types or an empty rectangle.
+  void BuildAppearance();
+  // BuildAppearance here and on the list entries below (the widgets showing this value).
+  void BuildAppearances();
+  // Rewrite the own /DA (the size token, the font token, the colour operator) and run the
+  // field-changed step.
+  void SetDASize(double size);
+  void SetDAFont(std::string_view resourceName);
+  void SetDAColorRGB(double r, double g, double b);
+  void SetDAColorCMYK(double c, double m, double y, double k);
+  // resourceName names a separation colour space of /DR /ColorSpace.
+  void SetDAColorSeparation(std::string_view resourceName, double tint);
+  // Own /Q := q (0 left, 1 centred, 2 right); the field-changed step.
+  void SetAlignment(int32_t q);
+
  private:
   struct TSubName {
     TBytes Name;
@@ -138,6 +169,13 @@ class TPDFField {
   double ColorComponent(std::string_view key, int32_t n) const;
   TPDFDictionary* BorderStyle() const;
   TPDFDictionary* OwnMK() const;
+  // This entry and the list entries reached through /Kids below it, each once.
+  std::vector<TPDFField*> EntriesFromHere();
+  void WriteButtonValue(std::string_view text, std::string_view key);
+  void WriteChoiceValue(const TBytes& encoded, std::string_view key);
+  void SetSignatureEntry(std::string_view key, std::string_view text);
+  void AddSignatureCertificate(std::string_view text);
+  void SetOwnDA(TBytes da);
 
   TPDFIndRef* Ref_ = nullptr;  // held
   std::vector<TSubName> SubNames_;

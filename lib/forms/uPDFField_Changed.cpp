@@ -20,20 +20,24 @@ void TPDFField::FieldChanged() {
   if (!Form || !Form->AcroForm) return;
   if (!Form->AcroForm->Contains(kNeedAppearances)) Form->SetNeedAppearances(true);
   if (!DrawnByViewer(FieldType())) return;
-  // With /NeedAppearances false the appearance generator draws the field; it joins here.
-  if (Form->NeedAppearances() == "false") return;
-  RemoveAppearance();
+  // A viewer told that the appearances are up to date shows the stored ones: the widgets below
+  // a field with several widgets show its value too, so they are drawn along with it.
+  if (Form->NeedAppearances() == "false")
+    BuildAppearances();
+  else
+    RemoveAppearance();
 }
 
-void TPDFField::RemoveAppearance() {
+std::vector<TPDFField*> TPDFField::EntriesFromHere() {
   // Entries reached through /Kids; each reference once, so a /Kids cycle ends.
+  std::vector<TPDFField*> entries;
   std::vector<TPDFField*> pending{this};
   std::unordered_set<uint64_t> seen;
   if (Ref_) seen.insert(RefKey(Ref_));
   while (!pending.empty()) {
     TPDFField* field = pending.back();
     pending.pop_back();
-    field->Dict->DeleteKey(kAP);
+    entries.push_back(field);
     const TPDFArray* kids = Form ? field->Dict->GetArray(kKids) : nullptr;
     if (!kids) continue;
     for (TPDFObject* item : kids->Items()) {
@@ -42,4 +46,13 @@ void TPDFField::RemoveAppearance() {
       if (TPDFField* entry = Form->FindByRef(item)) pending.push_back(entry);
     }
   }
+  return entries;
+}
+
+void TPDFField::RemoveAppearance() {
+  for (TPDFField* field : EntriesFromHere()) field->Dict->DeleteKey(kAP);
+}
+
+void TPDFField::BuildAppearances() {
+  for (TPDFField* field : EntriesFromHere()) field->BuildAppearance();
 }

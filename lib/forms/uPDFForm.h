@@ -24,6 +24,7 @@
 #include "uPDFWidgetPages.h"
 
 class TPDFDocument;
+class TPDFFont;
 
 class TPDFForm {
  public:
@@ -81,6 +82,13 @@ class TPDFForm {
   TPDFIndRef* FontByResource(std::string_view name) const;
   // The /BaseFont of the font dictionary under name in /DR /Font; empty when any step fails.
   TBytes BaseFontOfResource(std::string_view name) const;
+
+  // ---- values and appearances (uPDFForm_Fonts.cpp) ----
+  // Enters font in /DR /Font under its resource name (making /DR and /DR /Font dictionaries
+  // when they are not) and gives the form a /DA naming it when it has none. Returns the number
+  // of /DR /Font entries afterwards; 0, and nothing changed, for a font whose dictionary is not
+  // an indirect object.
+  int32_t AddFontToForm(const TPDFFont& font);
 
   // ---- pages ----
   // The first page whose /Annots holds the field's reference, 0 when none (or no document).

@@ -72,6 +72,37 @@ constexpr std::string_view kBaseFont = "BaseFont";
 // The appearance state every check box has besides its on states (12.7.4.2.3).
 constexpr std::string_view kStateOff = "Off";
 
+// ---- values and appearances ----
+// Field values (Table 220) and choice selection (Table 231).
+constexpr std::string_view kDV = "DV";
+constexpr std::string_view kI = "I";
+// Form XObjects of appearance streams (8.10.2, Table 95; 7.3.8.2, Table 5).
+constexpr std::string_view kSubtype = "Subtype";
+constexpr std::string_view kSubtypeForm = "Form";
+constexpr std::string_view kBBox = "BBox";
+constexpr std::string_view kMatrix = "Matrix";
+constexpr std::string_view kResources = "Resources";
+constexpr std::string_view kDecodeParms = "DecodeParms";
+// Signature dictionaries (12.8.1, Table 252).
+constexpr std::string_view kType = "Type";
+constexpr std::string_view kTypeSig = "Sig";
+constexpr std::string_view kFilter = "Filter";
+constexpr std::string_view kSigHandler = "Adobe.PPKLite";
+constexpr std::string_view kSubFilter = "SubFilter";
+constexpr std::string_view kSigSubFilter = "adbe.x509.rsa_sha1";
+constexpr std::string_view kContents = "Contents";
+constexpr std::string_view kByteRange = "ByteRange";
+constexpr std::string_view kCert = "Cert";
+constexpr std::string_view kSigName = "Name";
+constexpr std::string_view kSigDate = "M";
+constexpr std::string_view kLocation = "Location";
+constexpr std::string_view kReason = "Reason";
+constexpr std::string_view kContactInfo = "ContactInfo";
+// This library's own /MK entries: the separation colour space (a resource name of /DR
+// /ColorSpace) of a one-component /BC or /BG.
+constexpr std::string_view kMKBorderColorSpace = "KavoBCColorSpace";
+constexpr std::string_view kMKBackgroundColorSpace = "KavoBGColorSpace";
+
 }  // namespace formkey
 
 namespace formflag {
@@ -81,6 +112,14 @@ constexpr int32_t kReadOnly = 1;
 // Button fields (Table 226).
 constexpr int32_t kRadio = 1 << 15;       // bit 16
 constexpr int32_t kPushbutton = 1 << 16;  // bit 17
+
+// ---- values and appearances ----
+// Text fields (Table 228).
+constexpr int32_t kMultiline = 1 << 12;  // bit 13
+constexpr int32_t kPassword = 1 << 13;   // bit 14
+// Choice fields (Table 230).
+constexpr int32_t kComboEdit = 1 << 18;    // bit 19
+constexpr int32_t kMultiSelect = 1 << 21;  // bit 22
 
 // Annotation flags (12.5.3, Table 165).
 constexpr int32_t kAnnotHidden = 2;

@@ -1,5 +1,6 @@
 // The form's fonts: the entries of /AcroForm /DR /Font.
 #include "uPDFForm.h"
+#include "uPDFFont.h"
 #include "uPDFFormKeys.h"
 
 using namespace formkey;
@@ -50,4 +51,27 @@ TPDFIndRef* TPDFForm::FontByResource(std::string_view name) const {
 TBytes TPDFForm::BaseFontOfResource(std::string_view name) const {
   const TPDFDictionary* fonts = FontDictionary();
   return fonts ? BaseFontOf(fonts->GetValue(name, false)) : TBytes();
+}
+
+namespace {
+
+// /key of dict as a dictionary, replaced by a new empty one when it is anything else.
+TPDFDictionary* DictionaryEntry(TPDFDictionary* dict, std::string_view key) {
+  if (TPDFDictionary* existing = dict->GetDictionary(key)) return existing;
+  TPDFDictionary* made = dict->Owner->NewDictionary();
+  dict->DeleteKey(key);
+  dict->SetValue(key, made);
+  return made;
+}
+
+}  // namespace
+
+int32_t TPDFForm::AddFontToForm(const TPDFFont& font) {
+  TPDFIndRef* ref = font.NewReference();
+  if (!ref) return 0;
+  DefaultResources = DictionaryEntry(AcroForm, kDR);
+  TPDFDictionary* fonts = DictionaryEntry(DefaultResources, kFont);
+  fonts->SetValue(font.ResourceName, ref);
+  if (!AcroForm->Contains(kDA)) AcroForm->SetValue(kDA, Structure->NewString("/" + font.ResourceName + " 0 Tf 0 0 0 rg"));
+  return fonts->Count();
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "TextCases.h"
 #include "uPDFPainter.h"
 
 namespace {
@@ -83,37 +84,12 @@ TEST(WrapText, LongInputStaysLinear) {
   EXPECT_GT(WrapText(std::string(20000, 'y'), "\r", 1, shrinking).size(), 0u);
 }
 
-// Every byte 1000 units: 10 units at size 10; font box 800 over -200, 10 units high.
-TPDFFont BlockFont() {
-  TPDFFont font(nullptr, "F");
-  font.Kind = kFontTrueType;
-  font.FirstCode = 0;
-  font.LastCode = 255;
-  font.Widths.assign(256, 1000);
-  font.BoxTop = 800;
-  font.BoxBottom = -200;
-  font.Ascent = 700;
-  font.Descent = -200;
-  return font;
-}
+using textcases::kState;
+using textcases::TCase;
 
-const std::string kState = "0 Tr\n/F 10 Tf\n0 0 0 rg\n100 Tz\n0 Ts\n0 Tw 0 Tc\n";
+TPDFFont BlockFont() { return textcases::FixedFont(1000); }
 
-struct TCase {
-  const char* label;
-  std::function<void(TPDFPainter&)> draw;
-  std::string content;
-};
-
-void RunCases(const std::vector<TCase>& cases) {
-  for (const TCase& c : cases) {
-    TPDFFont font = BlockFont();
-    TPDFPainter p;
-    p.SetFont(&font, 10);
-    c.draw(p);
-    EXPECT_EQ(p.Content(), c.content) << c.label;
-  }
-}
+void RunCases(const std::vector<TCase>& cases) { textcases::RunCases(1000, cases); }
 
 TEST(WrappedText, Operators) {
   RunCases({

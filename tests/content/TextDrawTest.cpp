@@ -4,44 +4,17 @@
 #include <functional>
 #include <string>
 
+#include "TextCases.h"
 #include "uPDFPainter.h"
 
 namespace {
 
-// Every byte 500 units wide; font box 800 over -200, so 10 units high at size 10.
-TPDFFont FixedFont(const char* name = "F") {
-  TPDFFont font(nullptr, name);
-  font.Kind = kFontTrueType;
-  font.FirstCode = 0;
-  font.LastCode = 255;
-  font.Widths.assign(256, 500);
-  font.BoxLeft = -100;
-  font.BoxRight = 900;
-  font.BoxTop = 800;
-  font.BoxBottom = -200;
-  font.Ascent = 700;
-  font.Descent = -200;
-  return font;
-}
+using textcases::kState;
+using textcases::TCase;
 
-// The state that the first text drawing of a painter writes for FixedFont at size 10.
-const std::string kState = "0 Tr\n/F 10 Tf\n0 0 0 rg\n100 Tz\n0 Ts\n0 Tw 0 Tc\n";
+TPDFFont FixedFont(const char* name = "F") { return textcases::FixedFont(500, name); }
 
-struct TCase {
-  const char* label;
-  std::function<void(TPDFPainter&)> draw;
-  std::string content;
-};
-
-void RunCases(const std::vector<TCase>& cases) {
-  for (const TCase& c : cases) {
-    TPDFFont font = FixedFont();
-    TPDFPainter p;
-    p.SetFont(&font, 10);
-    c.draw(p);
-    EXPECT_EQ(p.Content(), c.content) << c.label;
-  }
-}
+void RunCases(const std::vector<TCase>& cases) { textcases::RunCases(500, cases); }
 
 TEST(DrawText, Operators) {
   RunCases({

@@ -10,33 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "CorpusTruth.h"
 #include "TestSupport.h"
 #include "uPDFDocument.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TManifestRow {
-  std::string File;
-  bool MayFail;  // damaged input: no cross-reference repair, loading may fail
-};
-
-std::vector<TManifestRow> Manifest() {
-  std::vector<TManifestRow> rows;
-  std::ifstream in(testsupport::CorpusDir() / "manifest.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 9) continue;
-    rows.push_back({cols[0], cols[8].find("load may fail") != std::string::npos});
-  }
-  return rows;
-}
 
 bool HaveTool(const char* command) { return std::system(command) == 0; }
 
@@ -47,7 +27,7 @@ TEST(CorpusTest, LoadAndSaveEveryFile) {
   fs::create_directories(outDir);
   std::ofstream listing(outDir / "list.tsv");
   int loaded = 0;
-  for (const TManifestRow& row : Manifest()) {
+  for (const testsupport::TCorpusRow& row : testsupport::CorpusManifest()) {
     SCOPED_TRACE(row.File);
     const std::string path = (testsupport::CorpusDir() / row.File).string();
     TPDFDocument doc;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusTruth.h"
 #include "TestSupport.h"
 #include "uPDFDocument.h"
 #include "uPDFStandardSecurity.h"
@@ -233,26 +234,19 @@ struct TEncryptedRow {
 
 std::vector<TEncryptedRow> EncryptedRows() {
   std::vector<TEncryptedRow> rows;
-  std::ifstream in(testsupport::CorpusDir() / "manifest.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 9 || cols[5].find("encrypted") == std::string::npos) continue;
+  for (const testsupport::TCorpusRow& m : testsupport::CorpusManifest()) {
+    if (m.Category.find("encrypted") == std::string::npos) continue;
     TEncryptedRow row;
-    row.File = cols[0];
-    row.Features = cols[6];
-    row.Handled = cols[6].find("encrypt=V1/") != std::string::npos || cols[6].find("encrypt=V2/") != std::string::npos;
-    const size_t u = cols[7].find("user="), o = cols[7].find(";owner=");
+    row.File = m.File;
+    row.Features = m.Features;
+    row.Handled = m.Features.find("encrypt=V1/") != std::string::npos || m.Features.find("encrypt=V2/") != std::string::npos;
+    const size_t u = m.Passwords.find("user="), o = m.Passwords.find(";owner=");
     if (u != std::string::npos && o != std::string::npos) {
-      row.User = Utf8ToWin1252(cols[7].substr(u + 5, o - u - 5));
-      row.Owner = Utf8ToWin1252(cols[7].substr(o + 7));
+      row.User = Utf8ToWin1252(m.Passwords.substr(u + 5, o - u - 5));
+      row.Owner = Utf8ToWin1252(m.Passwords.substr(o + 7));
     }
-    const size_t p = cols[6].find("pages=");
-    row.Pages = p == std::string::npos ? -1 : std::atoi(cols[6].c_str() + p + 6);
+    const size_t p = m.Features.find("pages=");
+    row.Pages = p == std::string::npos ? -1 : std::atoi(m.Features.c_str() + p + 6);
     rows.push_back(row);
   }
   return rows;

@@ -18,6 +18,7 @@ struct TCorpusRow {
   std::string Category;  // comma list: form, encrypted, broken, ...
   bool MayFail = false;  // damaged input the library does not repair: loading may fail
   std::string Passwords;  // "user=...;owner=..." where known
+  std::string Features;   // "pages=3,encrypt=V2/R3/128,..."
   bool Has(const std::string& category) const { return ("," + Category + ",").find("," + category + ",") != std::string::npos; }
 };
 
@@ -32,7 +33,7 @@ inline std::vector<TCorpusRow> CorpusManifest() {
     std::string col;
     while (std::getline(ss, col, '\t')) cols.push_back(col);
     if (cols.size() < 9) continue;
-    rows.push_back({cols[0], cols[5], cols[8].find("load may fail") != std::string::npos, cols[7]});
+    rows.push_back({cols[0], cols[5], cols[8].find("load may fail") != std::string::npos, cols[7], cols[6]});
   }
   return rows;
 }

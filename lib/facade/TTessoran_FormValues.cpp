@@ -1,0 +1,119 @@
+// Form-field changes to values and appearances: each checks its arguments, finds the field an
+// index names and runs one field or form operation; 1 done, 0 refused.
+#include "TTessoran.h"
+#include "TTessoran_FieldAccess.h"
+#include "uPDFDocument.h"
+#include "uPDFField.h"
+#include "uPDFFont.h"
+#include "uPDFForm.h"
+
+namespace {
+
+// The standard font a form without fonts gets before its first text size: Helvetica.
+constexpr int32_t kDefaultFormFont = 4;
+// /Q 3 is no alignment of the standard but is stored as given.
+constexpr int32_t kMaxAlignment = 3;
+
+bool IsUnit(double component) { return component >= 0 && component <= 1; }
+
+}  // namespace
+
+int32_t TTessoran::SetFormFieldValue(int32_t index, const std::string& value) {
+  return ChangeField(index, false, 0, [&](TPDFField& f) {
+    f.SetFieldValue(value);
+    return 1;
+  });
+}
+
+int32_t TTessoran::SetFormFieldValueByTitle(const std::string& title, const std::string& value) {
+  return Changing(0, [&] {
+    TPDFForm* form = Form();
+    if (!form) return 0;
+    const std::vector<int32_t> positions = form->FindTitles(title);
+    for (int32_t position : positions) form->FieldAt(position)->SetFieldValue(value);
+    return positions.empty() ? 0 : 1;
+  });
+}
+
+int32_t TTessoran::SetFormFieldDefaultValue(int32_t index, const std::string& value) {
+  return ChangeField(index, false, 0, [&](TPDFField& f) {
+    f.SetDefaultValue(value);
+    return 1;
+  });
+}
+
+int32_t TTessoran::SetFormFieldAlignment(int32_t index, int32_t alignment) {
+  if (alignment < 0 || alignment > kMaxAlignment) return 0;
+  return ChangeField(index, true, 0, [&](TPDFField& f) {
+    f.SetAlignment(alignment);
+    return 1;
+  });
+}
+
+int32_t TTessoran::SetFormFieldTextSize(int32_t index, double size) {
+  return ChangeField(index, true, 0, [&](TPDFField& f) {
+    TPDFForm* form = Form();
+    if (form->FontCount() == 0) {
+      const int32_t handle = AddStandardFont(kDefaultFormFont);
+      if (handle == 0 || AddFormFont(handle) == 0) return 0;
+    }
+    f.SetDASize(size);
+    return 1;
+  });
+}
+
+int32_t TTessoran::SetFormFieldFont(int32_t index, int32_t fontIndex) {
+  return ChangeField(index, true, 0, [&](TPDFField& f) {
+    TPDFForm* form = Form();
+    if (fontIndex < 1 || fontIndex > form->FontCount()) return 0;
+    f.SetDAFont(form->FontResourceName(fontIndex));
+    return 1;
+  });
+}
+
+int32_t TTessoran::SetFormFieldColor(int32_t index, double red, double green, double blue) {
+  if (!IsUnit(red) || !IsUnit(green) || !IsUnit(blue)) return 0;
+  return ChangeField(index, true, 0, [&](TPDFField& f) {
+    f.SetDAColorRGB(red, green, blue);
+    return 1;
+  });
+}
+
+int32_t TTessoran::SetFormFieldColorCMYK(int32_t index, double c, double m, double y, double k) {
+  if (!IsUnit(c) || !IsUnit(m) || !IsUnit(y) || !IsUnit(k)) return 0;
+  return ChangeField(index, true, 0, [&](TPDFField& f) {
+    f.SetDAColorCMYK(c, m, y, k);
+    return 1;
+  });
+}
+
+int32_t TTessoran::AddFormFont(int32_t fontHandle) {
+  return Changing(0, [&] {
+    TPDFFont* font = Doc().FontAt(fontHandle - 1);
+    TPDFForm* form = font ? Form() : nullptr;
+    return form ? form->AddFontToForm(*font) : 0;
+  });
+}
+
+int32_t TTessoran::RemoveAppearanceStream(int32_t index) {
+  return ChangeField(index, true, 0, [](TPDFField& f) {
+    f.RemoveAppearance();
+    return 1;
+  });
+}
+
+int32_t TTessoran::UpdateAppearanceStream(int32_t index) {
+  return ChangeField(index, true, 0, [](TPDFField& f) {
+    f.BuildAppearances();
+    return 1;
+  });
+}
+
+int32_t TTessoran::SetNeedAppearances(int32_t flag) {
+  return Changing(0, [&] {
+    TPDFForm* form = Form();
+    if (!form) return 0;
+    form->SetNeedAppearances(flag != 0);
+    return 1;
+  });
+}

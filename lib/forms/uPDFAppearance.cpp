@@ -1,0 +1,122 @@
+// The content of a field appearance: rotation, frame, and the text in the /DA font, size and
+// colour, on one line or wrapped, at a fixed or fitted size, aligned by /Q.
+#include "uPDFAppearance.h"
+
+#include "uPDFFormKeys.h"
+#include "uPDFTextUtils.h"
+
+namespace {
+
+// The text keeps this distance from the frame's inner edge on each side.
+constexpr double kTextPadding = 2;
+// A fitted size starts this much below the box height (twice the padding).
+constexpr double kFitMargin = 4;
+// Gray levels of /DA are written with this many decimals, like its other colours.
+constexpr int kGrayDecimals = 3;
+// Line breaks of multiline values as the text layout takes them.
+constexpr std::string_view kBreak = "\r";
+// DAColorSpace's text for a separation colour: this prefix, then "/" and the resource name.
+constexpr std::string_view kSeparationPrefix = "Separation: /";
+// Shown for each character of a password field's value instead of the character.
+constexpr char kPasswordMask = '*';
+
+void SetTextColor(TPDFPainter& p, const TPDFAppearanceSpec& spec) {
+  const TBytes& cs = spec.ColorSpace;
+  const double* c = spec.Color;
+  if (cs == "DeviceRGB")
+    p.SetTextColor(c[0], c[1], c[2]);
+  else if (cs == "DeviceGray")
+    p.SetTextColorRaw(PDFNumberText(c[0], kGrayDecimals) + " g");
+  else if (cs == "DeviceCMYK")
+    p.SetTextColorCMYK(c[0], c[1], c[2], c[3]);
+  else if (cs.compare(0, kSeparationPrefix.size(), kSeparationPrefix) == 0)
+    p.SetTextColorSep(cs.substr(kSeparationPrefix.size()), c[0]);
+}
+
+// Every line end of a multiline value (CR LF, LF or CR) as the one break the layout knows.
+TBytes NormalizedLineEnds(std::string_view text) {
+  TBytes out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i] == '\n' ? '\r' : text[i]);
+  }
+  return out;
+}
+
+// "q ... Q" around the drawing unless it already starts and ends so, then the marked content
+// of variable text (12.7.3.3).
+TBytes WrapContent(TBytes content) {
+  auto hasWithin = [](std::string_view part, char c) { return part.find(c) != std::string_view::npos; };
+  const std::string_view head = std::string_view(content).substr(0, 3);
+  if (!hasWithin(head, 'q')) content.insert(0, "q ");
+  const std::string_view tail = std::string_view(content).substr(content.size() >= 3 ? content.size() - 3 : 0);
+  if (!hasWithin(tail, 'Q')) content += " Q";
+  return "/Tx BMC " + content + " EMC";
+}
+
+}  // namespace
+
+int32_t QuarterTurn(int32_t rotation) {
+  int32_t turn = rotation % 360;
+  if (turn < 0) turn += 360;
+  return turn % 90 == 0 ? turn : -1;
+}
+
+TBytes FieldAppearanceContent(const TPDFAppearanceSpec& spec, std::string_view oldContent) {
+  if (!spec.Font) return TBytes(oldContent);
+  const double width = spec.Width;
+  const double height = spec.Height;
+  // Content is drawn upright in the rotated frame; a quarter turn swaps its sides.
+  const int32_t turn = QuarterTurn(spec.Rotation);
+  const bool swapped = turn == 90 || turn == 270;
+  const double w = swapped ? height : width;
+  const double h = swapped ? width : height;
+
+  TPDFPainter painter;
+  painter.SetPrecision(spec.Precision);
+  if (turn == 90) painter.Rotate(width, 0, 90);
+  if (turn == 180) painter.Rotate(width, height, 180);
+  if (turn == 270) painter.Rotate(0, height, 270);
+  const double b = DrawFieldFrame(painter, spec.Frame, spec.FieldType, w, h);
+
+  const bool autoSize = spec.FontSize == 0;
+  double size = autoSize ? h - kFitMargin : spec.FontSize;
+  if (!(size > 0)) size = 1;
+  painter.SetFont(spec.Font, size);
+  SetTextColor(painter, spec);
+
+  int32_t align = kAlignLeft;
+  double x = b + kTextPadding;
+  if (spec.FieldType == kFieldText && spec.Alignment == 1) {
+    align = kAlignCenter;
+    x = w / 2;
+  } else if (spec.FieldType == kFieldText && spec.Alignment == 2) {
+    align = kAlignRight;
+    x = w - kTextPadding - b;
+  } else if (spec.FieldType == kFieldPushButton) {
+    align = kAlignCenter;
+    x = w / 2;
+  }
+  painter.SetTextAlign(align);
+
+  const bool textField = spec.FieldType == kFieldText;
+  const bool multiline = textField && (spec.Flags & formflag::kMultiline) != 0;
+  TBytes text = multiline ? NormalizedLineEnds(spec.Text) : spec.Text;
+  // A password field never shows its value.
+  if (textField && (spec.Flags & formflag::kPassword) != 0) text.assign(text.size(), kPasswordMask);
+
+  const double boxLeft = b + kTextPadding;
+  const double boxTop = h - kTextPadding - b;
+  const double boxWidth = w - 2 * kTextPadding - 2 * b;
+  const double boxHeight = h - 2 * kTextPadding - 2 * b;
+  if (multiline && !autoSize)
+    painter.DrawWrappedText(text, kBreak, boxLeft, boxTop - painter.GetTextHeight(), boxWidth);
+  else if (multiline)
+    painter.FitTextBox(text, kTextBoxTop, boxLeft, boxTop, boxWidth, boxHeight, kBreak);
+  else if (autoSize)
+    painter.FitTextBox(text, kTextBoxSingleLine + kTextBoxCentered, boxLeft, boxTop, boxWidth, boxHeight, kBreak);
+  else
+    painter.DrawText(text, x, (h - painter.GetTextHeight()) / 2 - painter.GetTextDescent());
+  return WrapContent(painter.GetContent());
+}

@@ -1,0 +1,119 @@
+// Drawing a field's normal appearance: the inputs are read from the field's dictionaries, the
+// content comes from FieldAppearanceContent, and this is the one place that writes /AP /N.
+#include "uPDFAppearance.h"
+#include "uPDFField.h"
+#include "uPDFForm.h"
+
+using namespace formkey;
+
+namespace {
+
+bool HasAppearanceDrawn(uint8_t type) {
+  return type == kFieldText || type == kFieldPushButton || type == kFieldChoice || type == kFieldSignature;
+}
+
+// The items of a colour array given directly; a non-number counts 0.
+std::optional<std::vector<double>> DirectColor(const TPDFDictionary* mk, std::string_view key) {
+  const TPDFObject* v = mk->GetValue(key, false);
+  if (!v || v->Kind() != TPDFKind::Array) return std::nullopt;
+  std::vector<double> items;
+  for (const TPDFObject* item : static_cast<const TPDFArray*>(v)->Items())
+    items.push_back(item && item->Kind() == TPDFKind::Numeric ? static_cast<const TPDFNumeric*>(item)->Value : 0);
+  return items;
+}
+
+TBytes DirectName(const TPDFDictionary* dict, std::string_view key) {
+  const TPDFObject* v = dict->GetValue(key, false);
+  return v && v->Kind() == TPDFKind::Name ? static_cast<const TPDFName*>(v)->Value : TBytes();
+}
+
+TPDFFrameStyle ReadFrameStyle(const TPDFDictionary* mk, const TPDFDictionary* bs) {
+  TPDFFrameStyle frame;
+  if (mk) {
+    frame.BorderColor = DirectColor(mk, kMKBorderColor);
+    frame.Background = DirectColor(mk, kMKBackground);
+    frame.BorderColorSpace = DirectName(mk, kMKBorderColorSpace);
+    frame.BackgroundColorSpace = DirectName(mk, kMKBackgroundColorSpace);
+  }
+  if (bs) {
+    frame.HasBorderStyle = true;
+    const TPDFObject* w = bs->GetValue(kBSWidth, false);
+    if (w && w->Kind() == TPDFKind::Numeric) frame.BorderWidth = static_cast<const TPDFNumeric*>(w)->Value;
+    frame.BorderStyle = DirectName(bs, kBSStyle);
+    const TPDFObject* d = bs->GetValue(kBSDash, false);
+    if (d && d->Kind() == TPDFKind::Array && static_cast<const TPDFArray*>(d)->Count() == 2) {
+      const auto* dash = static_cast<const TPDFArray*>(d);
+      frame.Dash = std::make_pair(dash->NumberAt(0, 0), dash->NumberAt(1, 0));
+    }
+  }
+  return frame;
+}
+
+int32_t DirectRotation(const TPDFDictionary* mk) {
+  const TPDFObject* r = mk ? mk->GetValue(kMKRotation, false) : nullptr;
+  return r && r->Kind() == TPDFKind::Numeric ? static_cast<const TPDFNumeric*>(r)->AsInteger() : 0;
+}
+
+}  // namespace
+
+void TPDFField::BuildAppearance() {
+  const uint8_t type = FieldType();
+  if (!(Width > 0 && Height > 0) || !HasAppearanceDrawn(type) || !Form || !Form->AcroForm) return;
+  // The appearance draws with the form's resources; without them there is nothing to draw with,
+  // and no appearance stream is made.
+  TPDFObject* resourcesEntry = Form->AcroForm->GetValue(kDR, false);
+  TPDFObject* resolved = ResolveObject(resourcesEntry);
+  if (!resolved || resolved->Kind() != TPDFKind::Dictionary || !Form->NewIndirect) return;
+
+  TPDFDictionary* ap = Dict->GetDictionary(kAP);
+  if (!ap) {
+    ap = Structure->NewDictionary();
+    Dict->SetValue(kAP, ap);
+  }
+  TPDFObject* normal = ap->GetValue(kAPNormal, true);
+  TPDFStream* target = normal ? normal->AsStream() : nullptr;
+  const bool existed = target != nullptr;
+  if (!target) {
+    target = Structure->NewStream(TBytes());
+    int32_t num = 0, gen = 0;
+    Form->NewIndirect(this, target, num, gen);
+    ap->DeleteKey(kAPNormal);
+    ap->SetValue(kAPNormal, Structure->NewReference(num, gen));
+  }
+
+  const TPDFDictionary* mk = Dict->GetDictionary(kMK);
+  TPDFAppearanceSpec spec;
+  spec.Width = Width;
+  spec.Height = Height;
+  spec.Rotation = DirectRotation(mk);
+  spec.FieldType = type;
+  spec.Alignment = Alignment();
+  spec.Flags = Flags();
+  if (type == kFieldText || type == kFieldChoice) spec.Text = FieldValue();
+  if (type == kFieldPushButton) spec.Text = Caption();
+  spec.FontSize = DAFontSize();
+  spec.ColorSpace = DAColorSpace();
+  for (int32_t n = 1; n <= 4; ++n) spec.Color[n - 1] = DAColorComponent(n);
+  spec.Frame = ReadFrameStyle(mk, Dict->GetDictionary(kBS));
+  spec.Precision = Structure->Precision;
+  TPDFFont font(Structure, DAFontResource());
+  if (TPDFIndRef* fontRef = DAFontObject(); fontRef && font.LoadFromDictionary(fontRef)) spec.Font = &font;
+  // Without its font the field cannot be drawn; a stored appearance is better than none and
+  // stays as it is, since its content may need resources of its own.
+  if (!spec.Font && existed) return;
+
+  TPDFDictionary* stream = target->Dict;
+  stream->DeleteKey(kBBox);
+  stream->SetValue(kBBox, Structure->NewRealArray({0, 0, Width, Height}));
+  stream->DeleteKey(kSubtype);
+  stream->SetValue(kSubtype, Structure->NewName(kSubtypeForm));
+  // The same resources object as the form's: a reference stays a reference.
+  TPDFIndRef* resourcesRef = resourcesEntry->AsIndRef();
+  stream->RemoveKey(kResources);
+  stream->SetValue(kResources, resourcesRef ? Structure->NewReference(resourcesRef->RefNum, resourcesRef->RefGen)
+                                            : resolved);
+  // The rotation is drawn in the content, and the data is written without predictors.
+  stream->DeleteKey(kMatrix);
+  stream->DeleteKey(kDecodeParms);
+  target->SetData(FieldAppearanceContent(spec, TBytes()), true);
+}
