@@ -19,6 +19,13 @@ struct TCorpusRow {
   bool MayFail = false;  // damaged input the library does not repair: loading may fail
   std::string Passwords;  // "user=...;owner=..." where known
   std::string Features;   // "pages=3,encrypt=V2/R3/128,..."
+  // The user password of "user=...;owner=..."; empty when none is known.
+  std::string UserPassword() const {
+    const size_t at = Passwords.rfind("user=", 0) == 0 ? 0 : Passwords.find(";user=");
+    if (at == std::string::npos) return {};
+    const size_t begin = Passwords.find('=', at) + 1;
+    return Passwords.substr(begin, Passwords.find(';', begin) - begin);
+  }
   bool Has(const std::string& category) const { return ("," + Category + ",").find("," + category + ",") != std::string::npos; }
 };
 
