@@ -2,6 +2,8 @@
 // colour, on one line or wrapped, at a fixed or fitted size, aligned by /Q.
 #include "uPDFAppearance.h"
 
+#include <algorithm>
+
 #include "uPDFFormKeys.h"
 #include "uPDFTextUtils.h"
 
@@ -13,6 +15,8 @@ constexpr double kTextPadding = 2;
 constexpr double kFitMargin = 4;
 // Gray levels of /DA are written with this many decimals, like its other colours.
 constexpr int kGrayDecimals = 3;
+// A word made to fit the box width takes at most this share of it, for rounding.
+constexpr double kWordFitShare = 0.99;
 // Line breaks of multiline values as the text layout takes them.
 constexpr std::string_view kBreak = "\r";
 // DAColorSpace's text for a separation colour: this prefix, then "/" and the resource name.
@@ -53,6 +57,20 @@ TBytes WrapContent(TBytes content) {
   const std::string_view tail = std::string_view(content).substr(content.size() >= 3 ? content.size() - 3 : 0);
   if (!hasWithin(tail, 'Q')) content += " Q";
   return "/Tx BMC " + content + " EMC";
+}
+
+// A fitted multiline size starts no larger than lets the longest word fit the width: the
+// fitting only shrinks to the height, and a word wider than the box would be cut apart.
+void FitLongestWord(TPDFPainter& p, std::string_view text, double width) {
+  double widest = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of(" \r", start);
+    if (end == std::string_view::npos) end = text.size();
+    widest = std::max(widest, p.GetTextWidth(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  if (widest > width && width > 0) p.SetFont(p.Font(), p.FontSize() * width / widest * kWordFitShare);
 }
 
 }  // namespace
@@ -112,9 +130,10 @@ TBytes FieldAppearanceContent(const TPDFAppearanceSpec& spec, std::string_view o
   const double boxHeight = h - 2 * kTextPadding - 2 * b;
   if (multiline && !autoSize)
     painter.DrawWrappedText(text, kBreak, boxLeft, boxTop - painter.GetTextHeight(), boxWidth);
-  else if (multiline)
+  else if (multiline) {
+    FitLongestWord(painter, text, boxWidth);
     painter.FitTextBox(text, kTextBoxTop, boxLeft, boxTop, boxWidth, boxHeight, kBreak);
-  else if (autoSize)
+  } else if (autoSize)
     painter.FitTextBox(text, kTextBoxSingleLine + kTextBoxCentered, boxLeft, boxTop, boxWidth, boxHeight, kBreak);
   else
     painter.DrawText(text, x, (h - painter.GetTextHeight()) / 2 - painter.GetTextDescent());

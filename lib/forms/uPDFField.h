@@ -24,6 +24,7 @@
 #include "uPDFStructure.h"
 
 class TPDFForm;
+class TPDFFont;
 
 class TPDFField {
  public:
@@ -176,6 +177,9 @@ class TPDFField {
   void SetSignatureEntry(std::string_view key, std::string_view text);
   void AddSignatureCertificate(std::string_view text);
   void SetOwnDA(TBytes da);
+  // Loads the /DA font named by font.ResourceName from /DR /Font, or makes a stand-in standard
+  // font and enters it there; false when neither works.
+  bool LoadAppearanceFont(TPDFFont& font);
 
   TPDFIndRef* Ref_ = nullptr;  // held
   std::vector<TSubName> SubNames_;

@@ -1,5 +1,7 @@
 // Drawing a field's normal appearance: the inputs are read from the field's dictionaries, the
 // content comes from FieldAppearanceContent, and this is the one place that writes /AP /N.
+#include <cmath>
+
 #include "uPDFAppearance.h"
 #include "uPDFField.h"
 #include "uPDFForm.h"
@@ -7,6 +9,11 @@
 using namespace formkey;
 
 namespace {
+
+// The font that draws a field whose /DA font the form's resources lack: standard font 4,
+// Helvetica, under the name "Helv" when /DA names none.
+constexpr int kStandInFont = 4;
+constexpr std::string_view kStandInFontName = "Helv";
 
 bool HasAppearanceDrawn(uint8_t type) {
   return type == kFieldText || type == kFieldPushButton || type == kFieldChoice || type == kFieldSignature;
@@ -56,14 +63,30 @@ int32_t DirectRotation(const TPDFDictionary* mk) {
 
 }  // namespace
 
+bool TPDFField::LoadAppearanceFont(TPDFFont& font) {
+  TPDFObject* entry = Form->FontEntry(font.ResourceName);
+  // A font dictionary given directly in /DR /Font draws as well as one given by reference.
+  if (entry && font.LoadFromDictionary(entry)) return true;
+  // A field whose font is missing would show nothing of a value the user has just entered:
+  // Helvetica stands in, entered in the form's resources under the name /DA gives.
+  if (font.ResourceName.empty()) font.ResourceName = kStandInFontName;
+  if (!font.InitStandard(kStandInFont) || Form->EnterFont(font) == 0) return false;
+  return true;
+}
+
 void TPDFField::BuildAppearance() {
   const uint8_t type = FieldType();
-  if (!(Width > 0 && Height > 0) || !HasAppearanceDrawn(type) || !Form || !Form->AcroForm) return;
+  // A rectangle may name its corners in any order (ISO 32000-1, 7.9.5): the size counts.
+  const double width = std::fabs(Width);
+  const double height = std::fabs(Height);
+  if (!(width > 0 && height > 0) || !HasAppearanceDrawn(type) || !Form || !Form->AcroForm || !Form->NewIndirect) return;
+  TPDFFont font(Structure, DAFontResource());
+  const bool hasFont = LoadAppearanceFont(font);
   // The appearance draws with the form's resources; without them there is nothing to draw with,
   // and no appearance stream is made.
   TPDFObject* resourcesEntry = Form->AcroForm->GetValue(kDR, false);
   TPDFObject* resolved = ResolveObject(resourcesEntry);
-  if (!resolved || resolved->Kind() != TPDFKind::Dictionary || !Form->NewIndirect) return;
+  if (!resolved || resolved->Kind() != TPDFKind::Dictionary) return;
 
   TPDFDictionary* ap = Dict->GetDictionary(kAP);
   if (!ap) {
@@ -83,8 +106,8 @@ void TPDFField::BuildAppearance() {
 
   const TPDFDictionary* mk = Dict->GetDictionary(kMK);
   TPDFAppearanceSpec spec;
-  spec.Width = Width;
-  spec.Height = Height;
+  spec.Width = width;
+  spec.Height = height;
   spec.Rotation = DirectRotation(mk);
   spec.FieldType = type;
   spec.Alignment = Alignment();
@@ -96,15 +119,14 @@ void TPDFField::BuildAppearance() {
   for (int32_t n = 1; n <= 4; ++n) spec.Color[n - 1] = DAColorComponent(n);
   spec.Frame = ReadFrameStyle(mk, Dict->GetDictionary(kBS));
   spec.Precision = Structure->Precision;
-  TPDFFont font(Structure, DAFontResource());
-  if (TPDFIndRef* fontRef = DAFontObject(); fontRef && font.LoadFromDictionary(fontRef)) spec.Font = &font;
+  if (hasFont) spec.Font = &font;
   // Without its font the field cannot be drawn; a stored appearance is better than none and
   // stays as it is, since its content may need resources of its own.
   if (!spec.Font && existed) return;
 
   TPDFDictionary* stream = target->Dict;
   stream->DeleteKey(kBBox);
-  stream->SetValue(kBBox, Structure->NewRealArray({0, 0, Width, Height}));
+  stream->SetValue(kBBox, Structure->NewRealArray({0, 0, width, height}));
   stream->DeleteKey(kSubtype);
   stream->SetValue(kSubtype, Structure->NewName(kSubtypeForm));
   // The same resources object as the form's: a reference stays a reference.

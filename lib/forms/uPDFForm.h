@@ -89,6 +89,11 @@ class TPDFForm {
   // of /DR /Font entries afterwards; 0, and nothing changed, for a font whose dictionary is not
   // an indirect object.
   int32_t AddFontToForm(const TPDFFont& font);
+  // Enters font in /DR /Font under its resource name as AddFontToForm does (an entry of that
+  // name is replaced), without touching /DA; the number of entries, 0 when refused.
+  int32_t EnterFont(const TPDFFont& font);
+  // /DR /Font /name as given (a reference or a direct dictionary); none without.
+  TPDFObject* FontEntry(std::string_view name) const;
 
   // ---- pages ----
   // The first page whose /Annots holds the field's reference, 0 when none (or no document).

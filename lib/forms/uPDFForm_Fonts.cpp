@@ -22,6 +22,11 @@ TPDFDictionary* TPDFForm::FontDictionary() const {
   return dr ? dr->GetDictionary(kFont) : nullptr;
 }
 
+TPDFObject* TPDFForm::FontEntry(std::string_view name) const {
+  const TPDFDictionary* fonts = FontDictionary();
+  return fonts && !name.empty() ? fonts->GetValue(name, false) : nullptr;
+}
+
 int32_t TPDFForm::FontCount() const {
   const TPDFDictionary* fonts = FontDictionary();
   return fonts ? fonts->Count() : 0;
@@ -66,12 +71,19 @@ TPDFDictionary* DictionaryEntry(TPDFDictionary* dict, std::string_view key) {
 
 }  // namespace
 
-int32_t TPDFForm::AddFontToForm(const TPDFFont& font) {
+int32_t TPDFForm::EnterFont(const TPDFFont& font) {
   TPDFIndRef* ref = font.NewReference();
   if (!ref) return 0;
   DefaultResources = DictionaryEntry(AcroForm, kDR);
   TPDFDictionary* fonts = DictionaryEntry(DefaultResources, kFont);
+  fonts->DeleteKey(font.ResourceName);
   fonts->SetValue(font.ResourceName, ref);
-  if (!AcroForm->Contains(kDA)) AcroForm->SetValue(kDA, Structure->NewString("/" + font.ResourceName + " 0 Tf 0 0 0 rg"));
   return fonts->Count();
+}
+
+int32_t TPDFForm::AddFontToForm(const TPDFFont& font) {
+  const int32_t count = EnterFont(font);
+  if (count != 0 && !AcroForm->Contains(kDA))
+    AcroForm->SetValue(kDA, Structure->NewString("/" + font.ResourceName + " 0 Tf 0 0 0 rg"));
+  return count;
 }

@@ -7,6 +7,7 @@
 
 #include "../forms/FormFixture.h"
 #include "TTessoran.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -120,6 +121,33 @@ TEST(FormValuesTest, LibraryDrawnValueSurvivesSaving) {
   EXPECT_EQ(back.GetFormFieldValue(1), "Drawn");
   EXPECT_NE(saved.find("/NeedAppearances false"), std::string::npos);
   EXPECT_EQ(back.RemoveAppearanceStream(1), 1);
+}
+
+TEST(FormValuesTest, EncryptedFormsKeepNewValues) {
+  REQUIRE_CORPUS();
+  const struct {
+    const char* File;
+    const char* Password;
+    const char* Title;
+  } cases[] = {
+      {"derived-qpdfenc-rc4-128-AcroFormsBasicFields.pdf", "user", "TextField"},
+      {"derived-qpdfenc-rc4-128-AcroFormsBasicFields.pdf", "owner", "TextField"},
+      {"derived-qpdfenc-rc4-40-field-types.pdf", "", "text"},
+  };
+  for (const auto& c : cases) {
+    TTessoran lib;
+    ASSERT_EQ(lib.LoadFromFile((testsupport::CorpusDir() / c.File).string()), 1) << c.File;
+    ASSERT_GT(lib.SetPassword(c.Password), 0) << c.File;
+    EXPECT_EQ(lib.SetNeedAppearances(0), 1) << c.File;
+    ASSERT_EQ(lib.SetFormFieldValueByTitle(c.Title, "Secret filled"), 1) << c.File;
+    const std::string saved = lib.SaveToString();
+    ASSERT_FALSE(saved.empty()) << c.File;
+    EXPECT_EQ(saved.find("Secret filled"), std::string::npos) << c.File << ": the value is written encrypted";
+    TTessoran back;
+    ASSERT_EQ(back.LoadFromString(saved), 1) << c.File;
+    ASSERT_GT(back.SetPassword(c.Password), 0) << c.File;
+    EXPECT_EQ(back.GetFormFieldValueByTitle(c.Title), "Secret filled") << c.File;
+  }
 }
 
 TEST(FormValuesTest, NoFormNoChange) {

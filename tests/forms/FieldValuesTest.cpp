@@ -237,6 +237,9 @@ TEST(FieldValuesTest, AppearanceContent) {
        {"/Helv 4.74 Tf", "(A long value that cannot fit)'"}},
       {"multiline wraps", "/FT /Tx /Ff 4096 /V (one two three four five six)", "[0 0 60 60]", "/Helv 10 Tf 0 g",
        {"(one two)'", "(three four)'", "(five six)'"}},
+      {"fitted multiline keeps a long word whole", "/FT /Tx /Ff 4096 /V (Unbreakable)", "[0 0 60 200]", "/Helv 0 Tf 0 g",
+       {"(Unbreakable)'"}},
+      {"rectangle corners in any order", "/FT /Tx /V (corners)", "[200 20 0 0]", "/Helv 12 Tf 0 g", {"(corners)Tj"}},
       {"multiline keeps line breaks", "/FT /Tx /Ff 4096 /V (first\\nsecond)", "[0 0 200 60]", "/Helv 10 Tf 0 g",
        {"(first)'", "(second)'"}},
       {"password masked", "/FT /Tx /Ff 8192 /V (secret)", "[ 0 0 200 20 ]", "/Helv 12 Tf 0 g", {"(******)Tj"}},
@@ -299,15 +302,47 @@ TEST(FieldValuesTest, AppearanceNotDrawn) {
   } cases[] = {
       {"empty rectangle", "/FT /Tx /V (x) /Rect [0 0 0 20] /DA (/Helv 12 Tf 0 g)", "", "-"},
       {"check box", "/FT /Btn /V (x) /Rect [0 0 10 10] /DA (/Helv 12 Tf 0 g)", "", "-"},
-      {"font not in the resources keeps the stored stream", "/FT /Tx /V (x) /Rect [0 0 10 10] /DA (/F9 12 Tf 0 g) /AP << /N 30 0 R >>",
-       "", "3"},
   };
   for (const auto& c : cases) {
     TFormDoc d({{10, std::string("<< /T (f) ") + c.Field + " >>"}, {30, "<< /Length 3 >>\nstream\nold\nendstream"}},
                c.FormExtra);
     d.Field().BuildAppearance();
     EXPECT_EQ(d.At(10, "AP/N/Length"), c.ExpectedAP) << c.Label;
-    if (std::string(c.ExpectedAP) != "-") EXPECT_EQ(d.Appearance(10), "old") << c.Label;
+  }
+}
+
+TEST(FieldValuesTest, FontsTheResourcesLack) {
+  const struct {
+    const char* Label;
+    const char* DA;
+    const char* FormExtra;
+    const char* Resource;  // the /DR /Font entry the content uses
+    const char* BaseFont;
+  } cases[] = {
+      {"font missing from the resources", "/F9 12 Tf 0 g", "", "F9", "/Helvetica"},
+      {"no font in /DA", "0 g", "", "Helv", "/Helvetica"},
+      {"font given directly", "/F7 12 Tf 0 g", "/DR << /Font << /F7 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> >>",
+       "F7", "/Courier"},
+  };
+  for (const auto& c : cases) {
+    TFormSpec spec;
+    spec.AcroFormExtra = c.FormExtra;
+    spec.Objects = {{10, std::string("<< /T (f) /FT /Tx /V (shown) /Rect [0 0 100 20] /DA (") + c.DA + ") >>"}};
+    TPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec)));
+    ASSERT_TRUE(doc.LoadForm());
+    doc.Form()->FieldAt(0)->BuildAppearance();
+    TPDFDictionary* dr = doc.Form()->AcroForm->GetDictionary("DR");
+    ASSERT_NE(dr, nullptr) << c.Label;
+    const TPDFDictionary* fonts = dr->GetDictionary("Font");
+    ASSERT_NE(fonts, nullptr) << c.Label;
+    const TPDFObject* font = fonts->GetValue(c.Resource, true);
+    ASSERT_NE(font, nullptr) << c.Label;
+    EXPECT_EQ(static_cast<const TPDFDictionary*>(font)->GetValue("BaseFont", true)->ToText(), c.BaseFont) << c.Label;
+    TPDFObject* n = doc.Form()->FieldAt(0)->Dict->GetDictionary("AP")->GetValue("N", true);
+    const std::string content = n->AsStream()->DecodedData();
+    EXPECT_NE(content.find(std::string("/") + c.Resource + " "), std::string::npos) << c.Label << "\n" << content;
+    EXPECT_NE(content.find("(shown)"), std::string::npos) << c.Label << "\n" << content;
   }
 }
 

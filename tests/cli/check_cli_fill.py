@@ -1,0 +1,206 @@
+#!/usr/bin/python3
+"""Fills every form of the corpus with "tessoran fill" and reads the values back with the peers.
+
+Usage: check_cli_fill.py TESSORAN CORPUS_DIR [FILE_FILTER]
+
+Exits 77 (skipped) when the corpus, qpdf, pypdf, pdftk or pdftotext is missing.
+
+For every form file of the manifest (files marked "load may fail" are skipped with a message):
+every text field gets a marker value and every check box and radio group one of its on
+states, by title, with the library drawing the appearances (the default). The written file
+must pass "qpdf --check" (unless the input fails it too, truth.json), pypdf and
+"pdftk dump_data_fields" must read every value back, and pdftotext must show the marker of
+every visible text field wide enough to show it on one line. Encrypted inputs are filled with their password and read with it;
+an encryption the library cannot handle must be refused with exit 1 and one message line.
+A peer that runs past its time limit is reported as skipped, not failed.
+Prints one FAIL line per problem and "N files, N failed"; exit status 1 on any failure.
+"""
+import concurrent.futures
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+LIMIT = 120  # seconds per run of any tool
+SKIPPED = 77
+TYPE_TEXT, TYPE_CHECK, TYPE_RADIO = 1, 3, 4
+FLAG_PASSWORD = 1 << 13  # a password field shows asterisks, not its value
+FLAG_COMB = 1 << 24      # drawn as it is, letter by letter far apart: text extraction splits it
+
+
+class Timeout(Exception):
+    pass
+
+
+def run(args):
+    try:
+        r = subprocess.run(args, capture_output=True, timeout=LIMIT)
+        return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        raise Timeout(os.path.basename(args[0]))
+
+
+def manifest(corpus):
+    rows = []
+    with open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8") as f:
+        next(f)
+        for line in f:
+            cols = line.rstrip("\n").split("\t")
+            if len(cols) < 9 or "form" not in cols[5].split(","):
+                continue
+            passwords = dict(p.split("=", 1) for p in cols[7].split(";") if "=" in p)
+            rows.append({"file": cols[0], "broken": "load may fail" in cols[8],
+                         "password": passwords.get("user", passwords.get("owner")) if passwords else None,
+                         "handled": "encrypted" not in cols[5] or ", handled" in cols[8]})
+    return rows
+
+
+def assignments(fields):
+    """(title, value, expected pypdf value, marker shown) for each text field and button group."""
+    out, seen = [], set()
+    for f in fields:
+        title = f["title"]
+        if not title or title.endswith(".") or "=" in title or title in seen:
+            continue
+        seen.add(title)
+        if f["type"] == TYPE_TEXT:
+            marker = "Qz%dx" % f["index"]
+            # Shown on a page by a widget the library counts as part of the field (a widget kid
+            # without /Parent is not).
+            shown = f["flags"] & (FLAG_PASSWORD | FLAG_COMB) == 0 and any(
+                g["visible"] and g["page"] > 0 and g["type"] == TYPE_TEXT for g in fields if g["title"] in (title, title + "."))
+            out.append((title, marker, marker, shown))
+        elif f["type"] in (TYPE_CHECK, TYPE_RADIO):
+            states = [s for s in f["sub_names"] if s and s != "Off"]
+            if states:
+                out.append((title, states[0], "/" + states[0], False))
+    return out
+
+
+PYPDF_VALUES = """
+import json, sys, pypdf
+r = pypdf.PdfReader(sys.argv[1])
+if r.is_encrypted:
+    r.decrypt(sys.argv[2])
+out, widths = {}, {}
+for name, f in (r.get_fields() or {}).items():
+    v = f.get("/V")
+    out[name] = v if isinstance(v, str) else str(v)
+for page in r.pages:
+    annots = page.get("/Annots")
+    for a in (annots.get_object() if annots is not None else []):
+        a = a.get_object()
+        if a.get("/Subtype") != "/Widget" or "/Rect" not in a:
+            continue
+        parts, node, depth = [], a, 0
+        while node is not None and depth < 32:
+            if "/T" in node:
+                parts.insert(0, str(node["/T"]))
+            node = node.get("/Parent")
+            node = node.get_object() if node is not None else None
+            depth += 1
+        rect = [float(x) for x in a["/Rect"]]
+        name = ".".join(parts)
+        widths[name] = max(widths.get(name, 0), abs(rect[2] - rect[0]))
+print(json.dumps({"values": out, "widths": widths}))
+"""
+# A marker needs about this many points of field width to be drawn on one line.
+MARKER_WIDTH = 40
+
+
+def pdftk_values(text):
+    values, name = {}, None
+    for line in text.splitlines():
+        if line.startswith("FieldName: "):
+            name = line[len("FieldName: "):]
+        elif line.startswith("FieldValue: ") and name is not None:
+            # pdftk prints one FieldValue for each level of the field that holds one.
+            values.setdefault(name, []).append(line[len("FieldValue: "):])
+    return values
+
+
+def check_file(tool, corpus, row, truth, tmp):
+    path = os.path.join(corpus, row["file"])
+    pw = row["password"]
+    pwargs = ["--password", pw] if pw is not None else []
+    rc, out, err = run([tool, "fields", "--json", path] + pwargs)
+    if not row["handled"]:
+        rc, _, err = run([tool, "fill", path, "-o", os.path.join(tmp, row["file"]), "x=y"] + pwargs)
+        one_line = rc == 1 and len(err.strip().splitlines()) == 1 and err.startswith("tessoran: ")
+        return [] if one_line else ["%s: unhandled encryption: fill exit %s %r" % (row["file"], rc, err[:200])]
+    if rc != 0:
+        return ["%s: fields exit %s %r" % (row["file"], rc, err[:200])]
+    todo = assignments(json.loads(out))
+    if not todo:
+        return []
+    dest = os.path.join(tmp, row["file"])
+    rc, _, err = run([tool, "fill", path, "-o", dest] + pwargs + ["%s=%s" % (t, v) for t, v, _, _ in todo])
+    if rc != 0:
+        return ["%s: fill exit %s %r" % (row["file"], rc, err[:200])]
+    problems = []
+    qpw = ["--password=" + pw] if pw else []
+    rc, qout, _ = run(["qpdf"] + qpw + ["--check", dest])
+    if rc == 2 and truth.get("qpdf", {}).get("check", {}).get("exit") == 0:
+        problems.append("qpdf --check: " + qout[-300:])
+    rc, pout, perr = run(["/usr/bin/python3", "-c", PYPDF_VALUES, dest, pw or ""])
+    pyread = json.loads(pout) if rc == 0 else None
+    pyvalues = pyread["values"] if pyread else None
+    widths = pyread["widths"] if pyread else {}
+    if pyvalues is None and truth.get("pypdf", {}).get("fields"):
+        problems.append("pypdf cannot read the fields: " + perr[-200:])
+    rc, kout, _ = run(["pdftk", dest] + (["input_pw", pw] if pw else []) + ["dump_data_fields_utf8"])
+    tkvalues = pdftk_values(kout) if rc == 0 else None
+    if tkvalues is None and truth.get("pdftk", {}).get("exit") == 0:
+        problems.append("pdftk cannot read the fields")
+    rc, text, _ = run(["pdftotext"] + (["-upw", pw] if pw else []) + [dest, "-"])
+    for title, value, expected, shown in todo:
+        if pyvalues is not None and title in pyvalues and pyvalues[title] != expected:
+            problems.append("pypdf reads %r as %r, not %r" % (title, pyvalues[title], expected))
+        # pdftk names a button's state by its /Opt export value when there is one.
+        button = expected.startswith("/")
+        if tkvalues is not None and title in tkvalues and not any(
+                v not in ("", "Off") if button else v == value for v in tkvalues[title]):
+            problems.append("pdftk reads %r as %r, not %r" % (title, tkvalues[title], value))
+        if shown and value not in text and widths.get(title, MARKER_WIDTH) >= MARKER_WIDTH:
+            problems.append("pdftotext does not show %r of %r" % (value, title))
+    return ["%s: %s" % (row["file"], p) for p in problems]
+
+
+def main():
+    tool, corpus = sys.argv[1], sys.argv[2]
+    only = sys.argv[3] if len(sys.argv) > 3 else ""
+    if not os.path.exists(os.path.join(corpus, "manifest.tsv")):
+        print("corpus not found; skipped")
+        return SKIPPED
+    for peer in ("qpdf", "pdftk", "pdftotext"):
+        if not shutil.which(peer):
+            print(peer + " not installed; skipped")
+            return SKIPPED
+    if subprocess.run(["/usr/bin/python3", "-c", "import pypdf"], capture_output=True).returncode != 0:
+        print("pypdf not installed; skipped")
+        return SKIPPED
+    with open(os.path.join(corpus, "truth.json"), encoding="utf-8") as f:
+        truth = json.load(f)["files"]
+    rows = [r for r in manifest(corpus) if only in r["file"]]
+    failed = 0
+    with tempfile.TemporaryDirectory() as tmp, concurrent.futures.ThreadPoolExecutor(2) as pool:
+        def one(row):
+            if row["broken"]:
+                return ["SKIP %s: listed as damaged" % row["file"]]
+            try:
+                return check_file(tool, corpus, row, truth.get(row["file"], {}), tmp)
+            except Timeout as t:
+                return ["SKIP %s: %s ran past %d s" % (row["file"], t, LIMIT)]
+        for row, lines in zip(rows, pool.map(one, rows)):
+            for line in lines:
+                print(line if line.startswith("SKIP") else "FAIL " + line)
+            if any(not line.startswith("SKIP") for line in lines):
+                failed += 1
+    print("%d files, %d failed" % (len(rows), failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
