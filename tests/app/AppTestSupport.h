@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -150,6 +152,17 @@ inline std::string SecondHidden() {
                           "10 0 R 11 0 R 12 0 R", "10 0 R 11 0 R 12 0 R");
 }
 
+
+// The action captioned caption in menu or one of its sub-menus, or nullptr.
+inline QAction* MenuAction(QMenu* menu, const QString& caption) {
+  for (QAction* action : menu->actions()) {
+    if (action->text() == caption) return action;
+    if (action->menu())
+      if (QAction* inner = MenuAction(action->menu(), caption)) return inner;
+  }
+  return nullptr;
+}
+inline QAction* MenuAction(QMenu* menu, const char* caption) { return MenuAction(menu, QString::fromLatin1(caption)); }
 
 // A window test with a scratch folder and scripted dialogs.
 class TWindowTest : public ::testing::Test {

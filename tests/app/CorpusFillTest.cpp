@@ -58,29 +58,13 @@ std::map<std::string, std::string> PypdfValues(const fs::path& file, const std::
   std::map<std::string, std::string> values;
   const std::string command = "timeout 90 /usr/bin/python3 " + Quoted(TESSORAN_SOURCE_DIR "/tests/app/read_form_values.py") +
                               " " + Quoted(file.string()) + " " + Quoted(password) + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return values;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
-  pclose(pipe);
-  std::stringstream lines(text);
+  std::stringstream lines(testsupport::CommandOutput(command));
   std::string line;
   while (std::getline(lines, line)) {
     const size_t tab = line.find('\t');
     if (tab != std::string::npos) values[Unescape(line.substr(0, tab))] = Unescape(line.substr(tab + 1));
   }
   return values;
-}
-
-QAction* MenuAction(QMenu* menu, const char* caption) {
-  for (QAction* action : menu->actions()) {
-    if (action->text() == QLatin1String(caption)) return action;
-    if (action->menu())
-      if (QAction* inner = MenuAction(action->menu(), caption)) return inner;
-  }
-  return nullptr;
 }
 
 class CorpusFillTest : public apptest::TWindowTest {
@@ -113,11 +97,11 @@ TEST_F(CorpusFillTest, EveryTextFieldArrivesInTheSavedFile) {
       form.ValueEditor()->setPlainText(QStringLiteral("v%1").arg(index));
       if (firstText == 0) {
         firstText = index;
-        MenuAction(form.PopupMenu(), "&Center")->trigger();
+        apptest::MenuAction(form.PopupMenu(), "&Center")->trigger();
         Dialogs.InputAnswers = {QStringLiteral("13")};
-        MenuAction(form.PopupMenu(), "&Font Size")->trigger();
+        apptest::MenuAction(form.PopupMenu(), "&Font Size")->trigger();
         Dialogs.ColorAnswers = {0x0000FF};
-        MenuAction(form.PopupMenu(), "&Color")->trigger();
+        apptest::MenuAction(form.PopupMenu(), "&Color")->trigger();
       }
     }
     for (int32_t i = 1; i <= form.Table().Count(); ++i) {

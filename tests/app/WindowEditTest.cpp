@@ -37,15 +37,6 @@ std::string EditForm() {
 
 enum TRow { kLeftRow, kCentreRow, kRightRow, kSignRow, kChoiceRow };
 
-QAction* MenuAction(QMenu* menu, const QString& caption) {
-  for (QAction* action : menu->actions()) {
-    if (action->text() == caption) return action;
-    if (action->menu())
-      if (QAction* inner = MenuAction(action->menu(), caption)) return inner;
-  }
-  return nullptr;
-}
-
 class WindowEditTest : public apptest::TWindowTest {
  protected:
   WindowEditTest() : TWindowTest("edit") {}
@@ -58,7 +49,7 @@ class WindowEditTest : public apptest::TWindowTest {
   }
 
   void Trigger(const char* caption) {
-    QAction* action = MenuAction(Form.PopupMenu(), QString::fromLatin1(caption));
+    QAction* action = apptest::MenuAction(Form.PopupMenu(), caption);
     ASSERT_NE(action, nullptr) << caption;
     action->trigger();
   }
@@ -167,9 +158,9 @@ TEST_F(WindowEditTest, ShowVisibleItemRestoresTheDocumentsValue) {
 }
 
 TEST_F(WindowEditTest, PopupChecksTheRecordsAlignment) {
-  QAction* left = MenuAction(Form.PopupMenu(), QStringLiteral("&Left"));
-  QAction* center = MenuAction(Form.PopupMenu(), QStringLiteral("&Center"));
-  QAction* right = MenuAction(Form.PopupMenu(), QStringLiteral("&Right"));
+  QAction* left = apptest::MenuAction(Form.PopupMenu(), "&Left");
+  QAction* center = apptest::MenuAction(Form.PopupMenu(), "&Center");
+  QAction* right = apptest::MenuAction(Form.PopupMenu(), "&Right");
   ASSERT_TRUE(left && center && right);
   const struct {
     int Row;
@@ -187,7 +178,7 @@ TEST_F(WindowEditTest, PopupChecksTheRecordsAlignment) {
   for (QAction* action : Form.PopupMenu()->actions()) captions.append(action->text());
   EXPECT_EQ(captions, (QStringList{"&Edit", "&Alignment", "&Font Size", "&Color"}));
   QStringList alignments;
-  for (QAction* action : MenuAction(Form.PopupMenu(), QStringLiteral("&Alignment"))->menu()->actions())
+  for (QAction* action : apptest::MenuAction(Form.PopupMenu(), "&Alignment")->menu()->actions())
     alignments.append(action->text());
   EXPECT_EQ(alignments, (QStringList{"&Left", "&Right", "&Center"}));
 }
