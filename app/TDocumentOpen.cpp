@@ -14,6 +14,8 @@ constexpr int32_t kEncryptedUnhandled = 2;
 // TTessoran::SecurityInfo query and its answer when the empty user password does not open.
 constexpr int32_t kQueryEmptyUserPassword = 1;
 constexpr int32_t kEmptyPasswordRefused = 3;
+// TTessoran::SetPassword: the password opens neither as user nor as owner.
+constexpr int32_t kPasswordWrong = 0;
 
 // Takes the document just loaded out of the library again and selects the one before.
 void DropLoaded(TTessoran& library, int32_t previous) {
@@ -23,7 +25,7 @@ void DropLoaded(TTessoran& library, int32_t previous) {
 
 }  // namespace
 
-TOpenResult LoadDocument(TTessoran& library, const QString& path) {
+TOpenResult LoadDocument(TTessoran& library, const QString& path, const TPasswordPrompt& askPassword) {
   const QFileInfo info(path);
   if (!info.exists()) return TOpenResult::Missing;
   if (!info.isFile()) return TOpenResult::NotAFile;
@@ -33,15 +35,24 @@ TOpenResult LoadDocument(TTessoran& library, const QString& path) {
   }
   const int32_t previous = library.SelectedDocument();
   if (!library.LoadFromFile(LibraryFileName(path))) return TOpenResult::NotPdf;
-  // Until its strings can be decrypted, the fields would show ciphertext.
+  // Without a handler for its encryption every string would show as ciphertext.
   const int32_t encrypted = library.Encrypted();
   if (encrypted == kEncryptedUnhandled) {
     DropLoaded(library, previous);
     return TOpenResult::UnsupportedEncryption;
   }
   if (encrypted == kEncryptedHandled && library.SecurityInfo(kQueryEmptyUserPassword) == kEmptyPasswordRefused) {
-    DropLoaded(library, previous);
-    return TOpenResult::PasswordRequired;
+    bool wrongBefore = false;
+    QString password;
+    while (true) {
+      if (!askPassword || !askPassword(wrongBefore, password)) {
+        DropLoaded(library, previous);
+        return TOpenResult::PasswordCancelled;
+      }
+      // Passwords are typed as text and given to the file as Windows-1252 bytes.
+      if (library.SetPassword(ToLibraryText(password)) != kPasswordWrong) break;
+      wrongBefore = true;
+    }
   }
   return TOpenResult::Opened;
 }
@@ -49,7 +60,8 @@ TOpenResult LoadDocument(TTessoran& library, const QString& path) {
 QString OpenFailureMessage(TOpenResult result, const QString& path) {
   QString reason;
   switch (result) {
-    case TOpenResult::Opened: return {};
+    case TOpenResult::Opened:
+    case TOpenResult::PasswordCancelled: return {};
     case TOpenResult::Missing: reason = QStringLiteral("the file does not exist"); break;
     case TOpenResult::NotAFile: reason = QStringLiteral("it is not a file"); break;
     case TOpenResult::Unreadable: reason = QStringLiteral("the file cannot be read"); break;
@@ -58,9 +70,6 @@ QString OpenFailureMessage(TOpenResult result, const QString& path) {
       break;
     case TOpenResult::UnsupportedEncryption:
       reason = QStringLiteral("it is encrypted with a method this program does not support");
-      break;
-    case TOpenResult::PasswordRequired:
-      reason = QStringLiteral("it is protected by a password");
       break;
   }
   return QStringLiteral("Could not open %1: %2.").arg(path, reason);

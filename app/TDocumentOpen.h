@@ -3,6 +3,8 @@
 // document that was open before.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 class TTessoran;
@@ -14,9 +16,14 @@ enum class TOpenResult {
   Unreadable,             // no permission, or reading failed
   NotPdf,                 // not a PDF file, or damaged beyond what the library can read
   UnsupportedEncryption,  // encrypted with a security handler the library does not have
-  PasswordRequired,       // encrypted, and the empty password does not open it
+  PasswordCancelled,      // encrypted, and the user gave no password that opens it
 };
 
-TOpenResult LoadDocument(TTessoran& library, const QString& path);
-// "Could not open FILE: REASON." for every result but Opened.
+// Asks for the password of an encrypted file that the empty password does not open;
+// wrongBefore when the password given last did not open it either. False when the user gives up.
+using TPasswordPrompt = std::function<bool(bool wrongBefore, QString& password)>;
+
+TOpenResult LoadDocument(TTessoran& library, const QString& path, const TPasswordPrompt& askPassword);
+// "Could not open FILE: REASON." for a failure the user did not choose; empty for Opened and
+// PasswordCancelled.
 QString OpenFailureMessage(TOpenResult result, const QString& path);

@@ -1,5 +1,7 @@
 #include "TFieldTable.h"
 
+#include <QRegularExpression>
+
 #include "TColorText.h"
 #include "TLibraryText.h"
 #include "TTessoran.h"
@@ -34,6 +36,34 @@ TFieldRecord ReadFieldRecord(TTessoran& library, int32_t index) {
   r.Visible = library.GetFormFieldVisible(index);
   r.Value = FromLibraryText(library.GetFormFieldValue(index));
   return r;
+}
+
+namespace {
+
+// Every line end as "\n", also the paragraph and line separators of a text document.
+QString WithNewlines(QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(u'\r', u'\n');
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  text.replace(QChar::LineSeparator, u'\n');
+  return text;
+}
+
+QString LineEndOf(const QString& text) {
+  const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+  if (at < 0 || text[at] == u'\n') return QStringLiteral("\n");
+  return text.mid(at, 2) == QLatin1String("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\r");
+}
+
+}  // namespace
+
+QString EditorTextToValue(const QString& editorText, const QString& previousValue) {
+  const QString text = WithNewlines(editorText);
+  if (text == WithNewlines(previousValue)) return previousValue;
+  QString value = text;
+  const QString lineEnd = LineEndOf(previousValue);
+  if (lineEnd != QLatin1String("\n")) value.replace(u'\n', lineEnd);
+  return value;
 }
 
 void TFieldTable::Reset(int32_t count) {

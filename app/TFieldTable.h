@@ -20,6 +20,11 @@ constexpr int32_t kFieldTypeRadioButton = 4;
 constexpr int32_t kFieldTypeChoice = 5;
 constexpr int32_t kFieldTypeSignature = 6;
 
+// Alignment codes (/Q).
+constexpr int32_t kAlignmentLeft = 0;
+constexpr int32_t kAlignmentCenter = 1;
+constexpr int32_t kAlignmentRight = 2;
+
 struct TFieldRecord {
   QString Title;        // full dotted title
   int32_t Page = 0;     // 0 when unknown
@@ -41,6 +46,11 @@ struct TFieldRecord {
 // order the window has always asked them (the page before the tab order: the tab order needs
 // the page the page search found).
 TFieldRecord ReadFieldRecord(TTessoran& library, int32_t index);
+
+// The value a record takes from the value editor's text. The editor keeps line ends as "\n" or
+// as paragraph separators; a value that only differs from previousValue in its line ends stays previousValue, and
+// new lines are written with the line end previousValue used ("\r" in most forms).
+QString EditorTextToValue(const QString& editorText, const QString& previousValue);
 
 class TFieldTable {
  public:

@@ -1,7 +1,9 @@
 // The Tarvex Form Filler window. The user opens a PDF file; the window reads every form field
 // of the document through the library object into its field table and lists one row per
 // field. Selecting a row shows, over the sub-name tree, an editor for a text field's value, or
-// the tree of a field's sub-names (a radio group's buttons).
+// the tree of a field's sub-names (a radio group's buttons). Edits (the value editor, the
+// list's popup menu, the sub-name tree) change the window's field table; the apply step hands
+// the table to the library before Preview and Save write the document.
 //
 // The library object is created by the first Open and kept until the window closes; each Open
 // adds a document to it and selects that one. The window never asks the library for a field's
@@ -16,13 +18,16 @@
 #include "TFieldTable.h"
 #include "TFormTexts.h"
 
+class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class QTreeWidget;
+class TAboutBalloon;
 class TFieldListModel;
 class TFormDialogs;
 class TTessoran;
@@ -47,6 +52,37 @@ class TForm1 : public QWidget {
   // A click on the list: the value editor or the sub-name tree for the selected row.
   void FieldListClick();
 
+  // TForm1_Commands.cpp. Each command acts on the selected row's field and does nothing
+  // without a selected row.
+  // The value editor's text changed (also when the window set it): the Value cell and the
+  // record take it.
+  void ValueEditorChange();
+  // The popup menu opens: Left, Center or Right checked after the record's alignment.
+  void PopupMenuPopup();
+  // "&Edit": an input box for the value.
+  void EditClick();
+  // "&Left", "&Center", "&Right": alignment 0, 1, 2.
+  void AlignmentClick(int32_t alignment);
+  // "&Font Size": an input box for the text size; a text that is not a size is refused.
+  void FontSizeClick();
+  // "&Color": the colour dialog, preset with the Color cell.
+  void ColorClick();
+  // A click in the sub-name tree: the chosen sub-name becomes the value of the tree's field.
+  void SubNameTreeClick();
+
+  // TForm1_Output.cpp.
+  // Button "Preview": the applied document written to "temp" + number + ".pdf" beside the
+  // program (or in the library's temporary folder) and shown by the desktop's PDF viewer.
+  void PreviewClick();
+  // Button "Save": the applied document written to a file the user chooses.
+  void SaveClick();
+  // Button "About": the information balloon at the "Open" button.
+  void AboutClick();
+  // Where Preview writes its files: the program's own folder unless set otherwise.
+  void SetProgramFolder(const QString& folder) { ProgramFolder_ = folder; }
+  // The file the last Preview wrote (empty before the first).
+  QString LastPreviewFile() const { return LastPreviewFile_; }
+
   // The list row the user selected, or -1.
   int SelectedRow() const;
 
@@ -60,6 +96,8 @@ class TForm1 : public QWidget {
   QLineEdit* PathBox() const { return PathBox_; }
   QLabel* StatusLabel() const { return StatusLabel_; }
   QFrame* MenuPanel() const { return MenuPanel_; }
+  QMenu* PopupMenu() const { return PopupMenu_; }
+  TAboutBalloon* AboutBalloon() const { return AboutBalloon_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -69,6 +107,7 @@ class TForm1 : public QWidget {
   void BuildControls();
   void BuildMenuPanel();
   void BuildFieldList();
+  void BuildPopupMenu();
   // Places every control for the current client size (the anchors of the layout).
   void ArrangeControls();
   void CentreOnScreen();
@@ -81,11 +120,25 @@ class TForm1 : public QWidget {
   void ShowSubNames(int32_t index, const TFieldRecord& record);
   bool EnsureLibrary();
 
+  // TForm1_Commands.cpp
+  // The selected row's record (row set to the row), or nullptr without a selected row.
+  TFieldRecord* SelectedRecord(int& row);
+
+  // TForm1_Output.cpp
+  // Sends every record to the library: value by title, alignment, text size, colour. False,
+  // with the library's reason shown, when the document refuses changes.
+  bool ApplyFields();
+  // The apply step, then the document written to path; false with a message when not written.
+  bool WriteDocument(const QString& path);
+
   std::unique_ptr<TFormDialogs> OwnDialogs_;
   TFormDialogs* Dialogs_ = nullptr;  // OwnDialogs_ or the caller's
   std::unique_ptr<TTessoran> Library_;
   TFieldTable Table_;
   bool Rebuilding_ = false;  // the window itself is refilling the list
+  int32_t TreeFieldIndex_ = 0;  // the field whose sub-names the tree shows
+  QString ProgramFolder_;
+  QString LastPreviewFile_;
 
   // Controls, owned by the window through Qt's parent chain.
   QLabel* FileLabel_ = nullptr;
@@ -101,6 +154,11 @@ class TForm1 : public QWidget {
   QPushButton* SaveButton_ = nullptr;
   QPushButton* AboutButton_ = nullptr;
   QPlainTextEdit* ValueEditor_ = nullptr;
+  QMenu* PopupMenu_ = nullptr;
+  QAction* AlignLeftAction_ = nullptr;
+  QAction* AlignCenterAction_ = nullptr;
+  QAction* AlignRightAction_ = nullptr;
+  TAboutBalloon* AboutBalloon_ = nullptr;
   QFrame* StatusPanel_ = nullptr;
   QLabel* StatusLabel_ = nullptr;
 };

@@ -1,9 +1,11 @@
 // Open, Show visible item and the row selection: the field table read from the library and
 // shown as the list, the value editor and the sub-name tree.
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
 #include <exception>
@@ -38,12 +40,20 @@ bool TForm1::OpenFile(const QString& path) {
   if (!EnsureLibrary()) return false;
   // A file that does not load leaves the path box, the list and the status as they were, so
   // nothing suggests that the list belongs to the new file.
-  const TOpenResult result = LoadDocument(*Library_, path);
+  const TOpenResult result = LoadDocument(*Library_, path, [&](bool wrongBefore, QString& password) {
+    if (wrongBefore) Dialogs_->ShowMessage(this, QString::fromLatin1(kWrongPassword));
+    return Dialogs_->PasswordBox(this, QString::fromLatin1(kPasswordCaption),
+                                 QFileInfo(path).fileName() + QString::fromLatin1(kPasswordPrompt), password);
+  });
   if (result != TOpenResult::Opened) {
-    Dialogs_->ShowMessage(this, OpenFailureMessage(result, QDir::toNativeSeparators(path)));
+    const QString message = OpenFailureMessage(result, QDir::toNativeSeparators(path));
+    if (!message.isEmpty()) Dialogs_->ShowMessage(this, message);
     return false;
   }
   PathBox_->setText(QDir::toNativeSeparators(path));
+  PreviewButton_->setEnabled(true);
+  SaveButton_->setEnabled(true);
+  TreeFieldIndex_ = 0;  // the tree may still show a field of the document before
   Rebuilding_ = true;
   ListModel_->Clear();
   Rebuilding_ = false;
@@ -106,6 +116,7 @@ void TForm1::ShowValueEditor(const TFieldRecord& record) {
 
 void TForm1::ShowSubNames(int32_t index, const TFieldRecord& record) {
   SubNameTree_->clear();
+  TreeFieldIndex_ = index;
   auto* root = new QTreeWidgetItem(SubNameTree_, QStringList{record.Title});
   for (int32_t sub = 1; sub <= record.SubCount; ++sub)
     new QTreeWidgetItem(root, QStringList{FromLibraryText(Library_->GetFormFieldSubName(index, sub))});

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "TAboutBalloon.h"
 #include "TFieldColumns.h"
 #include "TFieldListModel.h"
 #include "TForm1.h"
@@ -75,6 +77,7 @@ void TForm1::BuildControls() {
   SubNameTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
   BuildFieldList();
+  BuildPopupMenu();
   BuildMenuPanel();
 
   ValueEditor_ = new QPlainTextEdit(this);
@@ -89,6 +92,8 @@ void TForm1::BuildControls() {
   StatusLabel_ = new QLabel(QString::fromLatin1(kStatusBeforeOpen), StatusPanel_);
   StatusLabel_->setObjectName(QStringLiteral("StatusLabel"));
   StatusLabel_->setFont(BoldFont(StatusLabel_));
+
+  AboutBalloon_ = new TAboutBalloon(QString::fromLatin1(kAboutTitle), QString::fromLatin1(kAboutText), this);
 
   setMinimumWidth(kFormMinWidth);
   resize(kFormWidth, kFormHeight);
@@ -122,6 +127,25 @@ void TForm1::BuildFieldList() {
   }
 }
 
+void TForm1::BuildPopupMenu() {
+  PopupMenu_ = new QMenu(this);
+  PopupMenu_->setObjectName(QStringLiteral("PopupMenu"));
+  const auto add = [this](QMenu* menu, const char* caption, auto handler) {
+    QAction* action = menu->addAction(QString::fromLatin1(caption));
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+  add(PopupMenu_, kMenuEdit, [this] { EditClick(); });
+  QMenu* alignment = PopupMenu_->addMenu(QString::fromLatin1(kMenuAlignment));
+  AlignLeftAction_ = add(alignment, kMenuLeft, [this] { AlignmentClick(kAlignmentLeft); });
+  AlignRightAction_ = add(alignment, kMenuRight, [this] { AlignmentClick(kAlignmentRight); });
+  AlignCenterAction_ = add(alignment, kMenuCenter, [this] { AlignmentClick(kAlignmentCenter); });
+  for (QAction* action : {AlignLeftAction_, AlignRightAction_, AlignCenterAction_}) action->setCheckable(true);
+  add(PopupMenu_, kMenuFontSize, [this] { FontSizeClick(); });
+  add(PopupMenu_, kMenuColor, [this] { ColorClick(); });
+  FieldList_->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
 void TForm1::BuildMenuPanel() {
   MenuPanel_ = new QFrame(this);
   MenuPanel_->setObjectName(QStringLiteral("MenuPanel"));
@@ -140,14 +164,14 @@ void TForm1::BuildMenuPanel() {
     QPushButton** Button;
     const char* Caption;
     const char* Name;
-    bool Enabled;  // Preview, Save and About come with the editing commands
+    bool Enabled;  // Preview and Save need an opened document
   };
   const TButtonSpec buttons[] = {
       {&OpenButton_, "Open", "OpenButton", true},
       {&ShowVisibleButton_, "Show visible item", "ShowVisibleButton", true},
       {&PreviewButton_, "Preview", "PreviewButton", false},
       {&SaveButton_, "Save", "SaveButton", false},
-      {&AboutButton_, "About", "AboutButton", false},
+      {&AboutButton_, "About", "AboutButton", true},
   };
   int top = kButtonTop;
   for (const TButtonSpec& spec : buttons) {

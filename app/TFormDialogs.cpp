@@ -74,6 +74,14 @@ bool TQtFormDialogs::ChooseColor(QWidget* owner, int32_t& color) {
   return true;
 }
 
+bool TQtFormDialogs::PasswordBox(QWidget* owner, const QString& caption, const QString& prompt,
+                                 QString& password) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Password, QString(), &ok);
+  if (ok) password = text;
+  return ok;
+}
+
 bool TQtFormDialogs::ShellOpen(QWidget* owner, const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }

@@ -31,6 +31,8 @@ class TFormDialogs {
                            const QString& defaultText) = 0;
   // True with color (0x00BBGGRR) set to the choice; false, color untouched, when cancelled.
   virtual bool ChooseColor(QWidget* owner, int32_t& color) = 0;
+  // True with the password typed (shown masked); false when cancelled.
+  virtual bool PasswordBox(QWidget* owner, const QString& caption, const QString& prompt, QString& password) = 0;
   // Asks the desktop to open the file with its registered program; false when it refused.
   virtual bool ShellOpen(QWidget* owner, const QString& path) = 0;
 };
@@ -44,5 +46,6 @@ class TQtFormDialogs : public TFormDialogs {
   QString InputBox(QWidget* owner, const QString& caption, const QString& prompt,
                    const QString& defaultText) override;
   bool ChooseColor(QWidget* owner, int32_t& color) override;
+  bool PasswordBox(QWidget* owner, const QString& caption, const QString& prompt, QString& password) override;
   bool ShellOpen(QWidget* owner, const QString& path) override;
 };

@@ -10,3 +10,34 @@ inline constexpr const char* kNoFieldsMessage = "No form field found!";
 // Follows the number of fields.
 inline constexpr const char* kFieldsFoundText = " form fields found.";
 inline constexpr const char* kStatusBeforeOpen = "Open a PDF file to list its form fields.";
+
+// The popup menu of the list.
+inline constexpr const char* kMenuEdit = "&Edit";
+inline constexpr const char* kMenuAlignment = "&Alignment";
+inline constexpr const char* kMenuLeft = "&Left";
+inline constexpr const char* kMenuRight = "&Right";
+inline constexpr const char* kMenuCenter = "&Center";
+inline constexpr const char* kMenuFontSize = "&Font Size";
+inline constexpr const char* kMenuColor = "&Color";
+// Caption of the input boxes of Edit and Font Size; the field's title follows.
+inline constexpr const char* kEditCaption = "Edit ";
+// Follows the text that was typed.
+inline constexpr const char* kNotAFontSize =
+    " is not a font size: enter a number such as 12, or 0 for the automatic size.";
+
+inline constexpr const char* kSaveDefaultSuffix = "PDF";
+inline constexpr const char* kPasswordCaption = "Password";
+// Follows the file's name.
+inline constexpr const char* kPasswordPrompt = " is protected by a password. Password:";
+inline constexpr const char* kWrongPassword = "The password is wrong.";
+
+inline constexpr const char* kAboutTitle = "About Tarvex Form Filler";
+inline constexpr const char* kAboutText =
+    "Tarvex Form Filler v2.00\n"
+    "Fills in the form fields of PDF documents:\n"
+    "open a form, type the values, preview and save.\n"
+    "PDF work by the Tessoran library.";
+
+// Follows the file's name.
+inline constexpr const char* kCouldNotWrite = "Could not write ";
+inline constexpr const char* kNoViewer = "No program to show PDF files was found. The preview is in ";

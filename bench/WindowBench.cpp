@@ -46,6 +46,7 @@ class TSilentDialogs : public TFormDialogs {
   void ShowMessage(QWidget*, const QString&) override { ++Messages; }
   QString InputBox(QWidget*, const QString&, const QString&, const QString& d) override { return d; }
   bool ChooseColor(QWidget*, int32_t&) override { return false; }
+  bool PasswordBox(QWidget*, const QString&, const QString&, QString&) override { return false; }
   bool ShellOpen(QWidget*, const QString&) override { return false; }
 };
 

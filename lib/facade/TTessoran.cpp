@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "uPDFDocument.h"
+#include "uPDFRandom.h"
 #include "uPDFTextUtils.h"
 
 namespace fs = std::filesystem;
@@ -139,6 +140,11 @@ int32_t TTessoran::SetJPEGQuality(int32_t quality) {
 std::string TTessoran::Win1252ToUtf8(const std::string& text) { return ::Win1252ToUtf8(text); }
 
 std::string TTessoran::Utf8ToWin1252(const std::string& text) { return ::Utf8ToWin1252(text); }
+
+int32_t TTessoran::RandomNumber(int32_t range) {
+  if (range < 1) return 0;
+  return static_cast<int32_t>(PDFRandom(static_cast<uint32_t>(range)));
+}
 
 void TTessoran::ReportProgress(int32_t p) {
   if (!Progress_ || ProgressFileCount_ < 1) return;

@@ -206,6 +206,10 @@ class TTessoran {
   // The library's text is Windows-1252; hosts that speak UTF-8 convert at their boundary.
   static std::string Win1252ToUtf8(const std::string& text);
   static std::string Utf8ToWin1252(const std::string& text);
+  // One draw from the process-wide generator the library names new resources with: 0 <= result
+  // < range (range 1..2^31-1, else 0). Never seeded, so each run of a program draws the same
+  // sequence; hosts use it where their numbering must follow the library's draws.
+  static int32_t RandomNumber(int32_t range);
 
   // ---- annotations of the selected page (TTessoran_Annots.cpp) ----
   int32_t AnnotationCount();

@@ -20,6 +20,7 @@ TEST(CorpusWindowTest, EveryFormOpensWithOneRowPerField) {
     SCOPED_TRACE(row.File);
     const QString path = QString::fromStdString((testsupport::CorpusDir() / row.File).string());
     apptest::TScriptedDialogs dialogs;
+    if (!row.UserPassword().empty()) dialogs.PasswordAnswers = {QString::fromStdString(row.UserPassword())};
     TForm1 form(&dialogs);
     if (!form.OpenFile(path)) {
       ++refused;
@@ -37,6 +38,7 @@ TEST(CorpusWindowTest, EveryFormOpensWithOneRowPerField) {
     // The same count from a library object of our own.
     TTessoran own;
     ASSERT_EQ(own.LoadFromFile(path.toStdString()), 1);
+    if (!row.UserPassword().empty()) own.SetPassword(row.UserPassword());
     EXPECT_EQ(own.FormFieldCount(), count);
 
     for (int r = 0; r < form.ListModel()->RowCount(); ++r) form.FieldList()->selectRow(r);

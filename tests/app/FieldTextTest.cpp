@@ -138,6 +138,29 @@ TEST(FieldCellsTest, RowCellsFollowTheColumns) {
   }
 }
 
+TEST(FieldCellsTest, EditorTextBecomesTheValue) {
+  struct Row {
+    const char* Editor;
+    const char* Previous;
+    const char* Expected;
+    const char* Label;
+  };
+  const Row rows[] = {
+      {"a\nb", "a\rb", "a\rb", "same lines: the value keeps its own line ends"},
+      {"a\nb", "a\r\nb", "a\r\nb", "same lines, CR LF"},
+      {"a\nb\nc", "a\rb", "a\rb\rc", "a new line takes the value's line end"},
+      {"a\nb\nc", "a\r\nb", "a\r\nb\r\nc", "CR LF kept for new lines"},
+      {"a\nb", "one line", "a\nb", "without a line end before: LF"},
+      {"a\xe2\x80\xa9" "b", "x", "a\nb", "a paragraph separator is a line end"},
+      {"", "old", "", "emptied"},
+      {"a\xc2\xa0" "b", "x", "a\xc2\xa0" "b", "a non-breaking space stays"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(EditorTextToValue(QString::fromUtf8(r.Editor), QString::fromUtf8(r.Previous)),
+              QString::fromUtf8(r.Expected))
+        << r.Label;
+}
+
 TEST(LibraryTextTest, Windows1252CrossesLosslessly) {
   struct Row {
     std::string Library;

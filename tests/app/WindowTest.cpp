@@ -87,7 +87,7 @@ TEST(WindowTest, MenuPanelButtons) {
                  {"ShowVisibleButton", "Show visible item", true},
                  {"PreviewButton", "Preview", false},
                  {"SaveButton", "Save", false},
-                 {"AboutButton", "About", false}};
+                 {"AboutButton", "About", true}};
   int lastTop = -1;
   for (const auto& b : buttons) {
     auto* button = panel->findChild<QPushButton*>(QString::fromLatin1(b.Name));

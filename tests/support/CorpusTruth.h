@@ -19,6 +19,13 @@ struct TCorpusRow {
   bool MayFail = false;  // damaged input the library does not repair: loading may fail
   std::string Passwords;  // "user=...;owner=..." where known
   std::string Features;   // "pages=3,encrypt=V2/R3/128,..."
+  // The user password of "user=...;owner=..."; empty when none is known.
+  std::string UserPassword() const {
+    const size_t at = Passwords.rfind("user=", 0) == 0 ? 0 : Passwords.find(";user=");
+    if (at == std::string::npos) return {};
+    const size_t begin = Passwords.find('=', at) + 1;
+    return Passwords.substr(begin, Passwords.find(';', begin) - begin);
+  }
   bool Has(const std::string& category) const { return ("," + Category + ",").find("," + category + ",") != std::string::npos; }
 };
 
@@ -38,6 +45,19 @@ inline std::vector<TCorpusRow> CorpusManifest() {
   return rows;
 }
 
+// What a shell command writes to its standard output (empty when it cannot be started). The
+// command must bound its own run time (timeout).
+inline std::string CommandOutput(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
+  pclose(pipe);
+  return text;
+}
+
 // qpdf's page count per file from truth.json (files qpdf could not count are missing),
 // extracted with python3 since the tests have no JSON reader of their own.
 inline std::map<std::string, int> CorpusPageCounts() {
@@ -46,14 +66,7 @@ inline std::map<std::string, int> CorpusPageCounts() {
       "timeout 120 /usr/bin/python3 -c \"import json,sys; t=json.load(open(sys.argv[1]))['files']\n"
       "for k,v in t.items():\n n=v.get('qpdf',{}).get('npages')\n if isinstance(n,int): print(k+'\\t'+str(n))\" '" +
       (CorpusDir() / "truth.json").string() + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return counts;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
-  pclose(pipe);
-  std::stringstream ss(text);
+  std::stringstream ss(CommandOutput(command));
   std::string line;
   while (std::getline(ss, line)) {
     const size_t tab = line.find('\t');

@@ -1,0 +1,75 @@
+// The apply step and the commands that write the document: Preview and Save; and About.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <algorithm>
+#include <string>
+
+#include "TAboutBalloon.h"
+#include "TForm1.h"
+#include "TFormDialogs.h"
+#include "TLibraryText.h"
+#include "TPreviewFile.h"
+#include "TTessoran.h"
+
+namespace {
+
+constexpr double kMaxComponent = 255;
+
+// One component of a 0x00BBGGRR colour, 0 to 1; shift 0 red, 8 green, 16 blue.
+double Component(int32_t color, int shift) { return ((color >> shift) & 0xFF) / kMaxComponent; }
+
+}  // namespace
+
+bool TForm1::ApplyFields() {
+  const std::string refusal = Library_->ChangeRefusalText();
+  if (!refusal.empty()) {
+    Dialogs_->ShowMessage(this, FromLibraryText(refusal));
+    return false;
+  }
+  // The table holds the fields of the selected document, read when it was opened.
+  const int32_t count = std::min(Library_->FormFieldCount(), Table_.Count());
+  for (int32_t i = 1; i <= count; ++i) {
+    const TFieldRecord& record = Table_.Record(i);
+    Library_->SetFormFieldValueByTitle(ToLibraryText(record.Title), ToLibraryText(record.Value));
+    Library_->SetFormFieldAlignment(i, record.Alignment);
+    Library_->SetFormFieldTextSize(i, record.TextSize);
+    Library_->SetFormFieldColor(i, Component(record.Color, 0), Component(record.Color, 8),
+                                Component(record.Color, 16));
+  }
+  return true;
+}
+
+bool TForm1::WriteDocument(const QString& path) {
+  if (!ApplyFields()) return false;
+  if (Library_->SaveToFile(LibraryFileName(path))) return true;
+  const std::string refusal = Library_->ChangeRefusalText();
+  Dialogs_->ShowMessage(this, refusal.empty()
+                                  ? QString::fromLatin1(kCouldNotWrite) + QDir::toNativeSeparators(path) + u'.'
+                                  : FromLibraryText(refusal));
+  return false;
+}
+
+void TForm1::PreviewClick() {
+  if (!Library_) return;
+  const QString folder = PreviewFolder(ProgramFolder_, QFile::decodeName(Library_->GetTempPath().c_str()));
+  const QString path = PreviewFileName(folder, PreviewNumber());
+  if (QFileInfo::exists(path)) QFile::remove(path);
+  // A preview that was not written is not shown: the viewer would show an older file.
+  if (!WriteDocument(path)) return;
+  LastPreviewFile_ = path;
+  if (!Dialogs_->ShellOpen(this, path))
+    Dialogs_->ShowMessage(this, QString::fromLatin1(kNoViewer) + QDir::toNativeSeparators(path) + u'.');
+}
+
+// The table's edits are applied first: a user who types and saves expects to find the values.
+void TForm1::SaveClick() {
+  if (!Library_) return;
+  const QString path =
+      Dialogs_->SaveFileName(this, QString::fromLatin1(kPdfFileFilter), QString::fromLatin1(kSaveDefaultSuffix));
+  if (path.isEmpty()) return;
+  WriteDocument(path);
+}
+
+void TForm1::AboutClick() { AboutBalloon_->ShowAt(OpenButton_); }
