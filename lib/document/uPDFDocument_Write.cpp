@@ -15,6 +15,31 @@ constexpr int32_t kMaxTableGeneration = 99999;  // the table's generation field 
 
 bool EndsWithLineEnd(std::string_view text) { return !text.empty() && (text.back() == '\n' || text.back() == '\r'); }
 
+// Readers look for the trailer dictionary only in the 2048 bytes after the table (ours too).
+// Junk entries carried from a damaged source can make the held trailer longer than that; it is
+// then written with the standard entries alone (ISO 32000-1, 7.5.5), so the file stays readable.
+constexpr size_t kMaxTrailerText = 2000;
+constexpr std::string_view kTrailerKeys[] = {"Size", "Root", "Encrypt", "Info", "ID"};
+
+void AppendTrailer(const TPDFDictionary& trailer, std::string& out) {
+  std::string text;
+  trailer.AppendText(text);
+  if (text.size() <= kMaxTrailerText) {
+    out += text;
+    return;
+  }
+  out += "<<\n";
+  for (const auto& [key, value] : trailer.Entries()) {
+    if (!key || !value || std::find(std::begin(kTrailerKeys), std::end(kTrailerKeys), key->Value) == std::end(kTrailerKeys))
+      continue;
+    key->AppendText(out);
+    out.push_back(' ');
+    value->AppendText(out);
+    if (out.back() != '\n') out.push_back('\n');
+  }
+  out += ">>\n";
+}
+
 std::string ObjHeader(int32_t num, int32_t gen, std::string_view keyword) {
   std::string text = std::to_string(num);
   text.push_back(' ');
@@ -134,7 +159,7 @@ bool TPDFDocument::SaveTo(TPDFOutput& out) {
     TPDFNumeric* number = size && size->Kind() == TPDFKind::Numeric ? static_cast<TPDFNumeric*>(size) : nullptr;
     const double heldSize = number ? number->Value : 0;
     if (number) number->Value = static_cast<double>(XRefItems_.size());
-    Trailer_->AppendText(table);
+    AppendTrailer(*Trailer_, table);
     if (number) number->Value = heldSize;
     table += "startxref\n" + std::to_string(tableOffset) + "\n%%EOF\n";
     out.Write(table);

@@ -103,6 +103,28 @@ TEST(DocumentWriterTest, TrailerSizeStatesTheTableEntries) {
   }
 }
 
+TEST(DocumentWriterTest, OverlongTrailerKeepsTheStandardEntriesAndStaysReadable) {
+  // Found by fuzzing: a damaged source's trailer carried a nested junk entry that, written
+  // again, no longer fitted the window readers search for the trailer. Short trailers keep
+  // their own entries.
+  const std::string nested = std::string(300, '[') + std::string(300, ']');  // twice as long written
+  const std::pair<std::string, bool> cases[] = {{"/Junk " + nested + " /Junk2 " + nested, false},
+                                                {"/Extra (kept)", true}};
+  for (const auto& [entry, kept] : cases) {
+    std::string bytes = fixture::Classic(fixture::OnePage()).Bytes;
+    bytes.replace(bytes.find("/Size 6"), 7, "/Size 6 " + entry);
+    TPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromString(bytes));
+    const std::string out = doc.SaveToString();
+    const std::string trailer = out.substr(out.rfind("trailer\n"));
+    EXPECT_EQ(trailer.find(kept ? "/Extra" : "/Junk") != std::string::npos, kept) << trailer;
+    EXPECT_NE(trailer.find("/Root"), std::string::npos);
+    TPDFDocument again;
+    EXPECT_TRUE(again.LoadFromString(out)) << entry.substr(0, 20);
+    EXPECT_EQ(again.PageTree().Count(), 1) << entry.substr(0, 20);
+  }
+}
+
 TEST(DocumentWriterTest, ParsedStreamEndsWithEndstreamEndobj) {
   fixture::TBuilt b = fixture::Classic(fixture::OnePage());
   TPDFDocument doc;
