@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc.GetInfoDictionary();
   doc.StampModDate();
   doc.ParseAll();
-  if (doc.SaveToString().empty() && !doc.SaveBlocked()) std::abort();
+  const std::string saved = doc.SaveToString();
+  if (saved.empty() && !doc.SaveBlocked()) std::abort();
+  // What the writer wrote, the reader must read again.
+  TPDFDocument again;
+  if (!saved.empty() && !again.LoadFromString(saved)) std::abort();
   return 0;
 }
