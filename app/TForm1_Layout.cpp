@@ -174,12 +174,12 @@ void TForm1::BuildMenuPanel() {
       {&AboutButton_, "About", "AboutButton", true},
   };
   int top = kButtonTop;
-  for (const TButtonSpec& spec : buttons) {
-    auto* button = new QPushButton(QString::fromLatin1(spec.Caption), MenuPanel_);
-    button->setObjectName(QString::fromLatin1(spec.Name));
+  for (const TButtonSpec& entry : buttons) {
+    auto* button = new QPushButton(QString::fromLatin1(entry.Caption), MenuPanel_);
+    button->setObjectName(QString::fromLatin1(entry.Name));
     button->setGeometry((kMenuPanelWidth - kButtonWidth) / 2, top, kButtonWidth, kButtonHeight);
-    button->setEnabled(spec.Enabled);
-    *spec.Button = button;
+    button->setEnabled(entry.Enabled);
+    *entry.Button = button;
     top += kButtonHeight + kButtonGap;
   }
 }

@@ -24,9 +24,9 @@ constexpr std::string_view kSeparationPrefix = "Separation: /";
 // Shown for each character of a password field's value instead of the character.
 constexpr char kPasswordMask = '*';
 
-void SetTextColor(TPDFPainter& p, const TPDFAppearanceSpec& spec) {
-  const TBytes& cs = spec.ColorSpace;
-  const double* c = spec.Color;
+void SetTextColor(TPDFPainter& p, const TPDFAppearanceSpec& look) {
+  const TBytes& cs = look.ColorSpace;
+  const double* c = look.Color;
   if (cs == "DeviceRGB")
     p.SetTextColor(c[0], c[1], c[2]);
   else if (cs == "DeviceGray")
@@ -81,48 +81,48 @@ int32_t QuarterTurn(int32_t rotation) {
   return turn % 90 == 0 ? turn : -1;
 }
 
-TBytes FieldAppearanceContent(const TPDFAppearanceSpec& spec, std::string_view oldContent) {
-  if (!spec.Font) return TBytes(oldContent);
-  const double width = spec.Width;
-  const double height = spec.Height;
+TBytes FieldAppearanceContent(const TPDFAppearanceSpec& look, std::string_view oldContent) {
+  if (!look.Font) return TBytes(oldContent);
+  const double width = look.Width;
+  const double height = look.Height;
   // Content is drawn upright in the rotated frame; a quarter turn swaps its sides.
-  const int32_t turn = QuarterTurn(spec.Rotation);
+  const int32_t turn = QuarterTurn(look.Rotation);
   const bool swapped = turn == 90 || turn == 270;
   const double w = swapped ? height : width;
   const double h = swapped ? width : height;
 
   TPDFPainter painter;
-  painter.SetPrecision(spec.Precision);
+  painter.SetPrecision(look.Precision);
   if (turn == 90) painter.Rotate(width, 0, 90);
   if (turn == 180) painter.Rotate(width, height, 180);
   if (turn == 270) painter.Rotate(0, height, 270);
-  const double b = DrawFieldFrame(painter, spec.Frame, spec.FieldType, w, h);
+  const double b = DrawFieldFrame(painter, look.Frame, look.FieldType, w, h);
 
-  const bool autoSize = spec.FontSize == 0;
-  double size = autoSize ? h - kFitMargin : spec.FontSize;
+  const bool autoSize = look.FontSize == 0;
+  double size = autoSize ? h - kFitMargin : look.FontSize;
   if (!(size > 0)) size = 1;
-  painter.SetFont(spec.Font, size);
-  SetTextColor(painter, spec);
+  painter.SetFont(look.Font, size);
+  SetTextColor(painter, look);
 
   int32_t align = kAlignLeft;
   double x = b + kTextPadding;
-  if (spec.FieldType == kFieldText && spec.Alignment == 1) {
+  if (look.FieldType == kFieldText && look.Alignment == 1) {
     align = kAlignCenter;
     x = w / 2;
-  } else if (spec.FieldType == kFieldText && spec.Alignment == 2) {
+  } else if (look.FieldType == kFieldText && look.Alignment == 2) {
     align = kAlignRight;
     x = w - kTextPadding - b;
-  } else if (spec.FieldType == kFieldPushButton) {
+  } else if (look.FieldType == kFieldPushButton) {
     align = kAlignCenter;
     x = w / 2;
   }
   painter.SetTextAlign(align);
 
-  const bool textField = spec.FieldType == kFieldText;
-  const bool multiline = textField && (spec.Flags & formflag::kMultiline) != 0;
-  TBytes text = multiline ? NormalizedLineEnds(spec.Text) : spec.Text;
+  const bool textField = look.FieldType == kFieldText;
+  const bool multiline = textField && (look.Flags & formflag::kMultiline) != 0;
+  TBytes text = multiline ? NormalizedLineEnds(look.Text) : look.Text;
   // A password field never shows its value.
-  if (textField && (spec.Flags & formflag::kPassword) != 0) text.assign(text.size(), kPasswordMask);
+  if (textField && (look.Flags & formflag::kPassword) != 0) text.assign(text.size(), kPasswordMask);
 
   const double boxLeft = b + kTextPadding;
   const double boxTop = h - kTextPadding - b;

@@ -54,7 +54,7 @@ double DrawFieldFrame(TPDFPainter& painter, const TPDFFrameStyle& frame, uint8_t
 
 // The appearance content: "/Tx BMC q ... Q EMC" around the frame and the text. Without a font
 // nothing is drawn and the result is oldContent (the stream's decoded data) as it is.
-TBytes FieldAppearanceContent(const TPDFAppearanceSpec& spec, std::string_view oldContent);
+TBytes FieldAppearanceContent(const TPDFAppearanceSpec& look, std::string_view oldContent);
 
 // The quarter turn of a rotation after it is brought into 0..359 degrees: 0, 90, 180 or 270,
 // or -1 for angles that are not multiples of 90.

@@ -105,24 +105,24 @@ void TPDFField::BuildAppearance() {
   }
 
   const TPDFDictionary* mk = Dict->GetDictionary(kMK);
-  TPDFAppearanceSpec spec;
-  spec.Width = width;
-  spec.Height = height;
-  spec.Rotation = DirectRotation(mk);
-  spec.FieldType = type;
-  spec.Alignment = Alignment();
-  spec.Flags = Flags();
-  if (type == kFieldText || type == kFieldChoice) spec.Text = FieldValue();
-  if (type == kFieldPushButton) spec.Text = Caption();
-  spec.FontSize = DAFontSize();
-  spec.ColorSpace = DAColorSpace();
-  for (int32_t n = 1; n <= 4; ++n) spec.Color[n - 1] = DAColorComponent(n);
-  spec.Frame = ReadFrameStyle(mk, Dict->GetDictionary(kBS));
-  spec.Precision = Structure->Precision;
-  if (hasFont) spec.Font = &font;
+  TPDFAppearanceSpec look;
+  look.Width = width;
+  look.Height = height;
+  look.Rotation = DirectRotation(mk);
+  look.FieldType = type;
+  look.Alignment = Alignment();
+  look.Flags = Flags();
+  if (type == kFieldText || type == kFieldChoice) look.Text = FieldValue();
+  if (type == kFieldPushButton) look.Text = Caption();
+  look.FontSize = DAFontSize();
+  look.ColorSpace = DAColorSpace();
+  for (int32_t n = 1; n <= 4; ++n) look.Color[n - 1] = DAColorComponent(n);
+  look.Frame = ReadFrameStyle(mk, Dict->GetDictionary(kBS));
+  look.Precision = Structure->Precision;
+  if (hasFont) look.Font = &font;
   // Without its font the field cannot be drawn; a stored appearance is better than none and
   // stays as it is, since its content may need resources of its own.
-  if (!spec.Font && existed) return;
+  if (!look.Font && existed) return;
 
   TPDFDictionary* stream = target->Dict;
   stream->DeleteKey(kBBox);
@@ -137,5 +137,5 @@ void TPDFField::BuildAppearance() {
   // The rotation is drawn in the content, and the data is written without predictors.
   stream->DeleteKey(kMatrix);
   stream->DeleteKey(kDecodeParms);
-  target->SetData(FieldAppearanceContent(spec, TBytes()), true);
+  target->SetData(FieldAppearanceContent(look, TBytes()), true);
 }

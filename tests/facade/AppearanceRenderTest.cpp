@@ -42,21 +42,21 @@ const TRenderCase kCases[] = {
 };
 
 std::string RenderForm() {
-  formfixture::TFormSpec spec;
+  formfixture::TFormSpec recipe;
   std::string refs;
   for (size_t i = 0; i < std::size(kCases); ++i) refs += std::to_string(10 + i) + " 0 R ";
-  spec.Fields = "[" + refs + "]";
-  spec.PageAnnots = {"[" + refs + "]"};
-  spec.AcroFormExtra = "/DR << /Font << /Helv 30 0 R >> >> /NeedAppearances false";
+  recipe.Fields = "[" + refs + "]";
+  recipe.PageAnnots = {"[" + refs + "]"};
+  recipe.AcroFormExtra = "/DR << /Font << /Helv 30 0 R >> >> /NeedAppearances false";
   for (size_t i = 0; i < std::size(kCases); ++i) {
     const TRenderCase& c = kCases[i];
     char rect[96];
     std::snprintf(rect, sizeof rect, "[%g %g %g %g]", c.Rect[0], c.Rect[1], c.Rect[2], c.Rect[3]);
-    spec.Objects.push_back({static_cast<int>(10 + i), std::string("<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /P 3 0 R /T (f") +
+    recipe.Objects.push_back({static_cast<int>(10 + i), std::string("<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /P 3 0 R /T (f") +
                                                           std::to_string(i) + ") /Rect " + rect + " " + c.Entries + " >>"});
   }
-  spec.Objects.push_back({30, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"});
-  return formfixture::Build(spec);
+  recipe.Objects.push_back({30, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"});
+  return formfixture::Build(recipe);
 }
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
@@ -107,8 +107,12 @@ TEST(AppearanceRenderTest, DrawnFieldsRenderInsideTheirRectangles) {
         if (page.At(x, y) < kDark) minX = std::min(minX, x), maxX = std::max(maxX, x);
     ASSERT_GE(maxX, 0) << c.Value << ": nothing drawn in the field";
     const double inkMiddle = (minX + maxX) / 2.0;
-    if (c.Place == TRenderCase::Centred) EXPECT_NEAR(inkMiddle, (left + right) / 2, 4) << c.Value;
-    if (c.Place == TRenderCase::Right) EXPECT_GT(minX, (left + right) / 2) << c.Value;
+    if (c.Place == TRenderCase::Centred) {
+      EXPECT_NEAR(inkMiddle, (left + right) / 2, 4) << c.Value;
+    }
+    if (c.Place == TRenderCase::Right) {
+      EXPECT_GT(minX, (left + right) / 2) << c.Value;
+    }
 
     std::smatch m;
     const std::regex box(std::string("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">") +

@@ -19,11 +19,11 @@ TTessoran::TClock FixedClock() {
 // Entries: 1 "name" (text, /F 4, page 1), 2 "r" (radio group, widgets on page 2), 3 "t" (text
 // with two widget kids on page 1), 4 "t." and 5 "t." (those kids), 6 "sig" (signature).
 std::string SampleForm() {
-  formfixture::TFormSpec spec;
-  spec.Fields = "[10 0 R 12 0 R 15 0 R 19 0 R]";
-  spec.AcroFormExtra = "/DR << /Font << /Helv 20 0 R >> >> /DA (/Helv 0 Tf 0 g)";
-  spec.PageAnnots = {"[10 0 R 16 0 R 17 0 R 19 0 R]", "[13 0 R 14 0 R]"};
-  spec.Objects = {
+  formfixture::TFormSpec recipe;
+  recipe.Fields = "[10 0 R 12 0 R 15 0 R 19 0 R]";
+  recipe.AcroFormExtra = "/DR << /Font << /Helv 20 0 R >> >> /DA (/Helv 0 Tf 0 g)";
+  recipe.PageAnnots = {"[10 0 R 16 0 R 17 0 R 19 0 R]", "[13 0 R 14 0 R]"};
+  recipe.Objects = {
       {10, "<< /Type /Annot /Subtype /Widget /T (name) /FT /Tx /P 3 0 R /Rect [100 700 300 720] /F 4 "
            "/DA (/Helv 12 Tf 0 g) /V (Hello) /AP << /N 30 0 R >> >>"},
       {12, "<< /T (r) /FT /Btn /Ff 49152 /V /B /Kids [13 0 R 14 0 R] >>"},
@@ -39,7 +39,7 @@ std::string SampleForm() {
       {30, "<< /BBox [0 0 200 20] /Length 0 >>\nstream\n\nendstream"},
       {31, "<< /BBox [0 0 10 10] /Length 0 >>\nstream\n\nendstream"},
   };
-  return formfixture::Build(spec);
+  return formfixture::Build(recipe);
 }
 
 struct TLib {

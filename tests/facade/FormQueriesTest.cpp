@@ -15,11 +15,11 @@ namespace {
 // 3 "c" (check box), 4 "cmyk" (text without /P, third on page 2), 5 "parent" (text with one
 // widget kid), 6 "parent." (that widget).
 std::string SampleForm() {
-  formfixture::TFormSpec spec;
-  spec.Fields = "[10 0 R 12 0 R 15 0 R 16 0 R 17 0 R]";
-  spec.AcroFormExtra = "/DR << /Font << /Helv 20 0 R >> >>";
-  spec.PageAnnots = {"[10 0 R 15 0 R]", "[13 0 R 14 0 R 16 0 R]"};
-  spec.Objects = {
+  formfixture::TFormSpec recipe;
+  recipe.Fields = "[10 0 R 12 0 R 15 0 R 16 0 R 17 0 R]";
+  recipe.AcroFormExtra = "/DR << /Font << /Helv 20 0 R >> >>";
+  recipe.PageAnnots = {"[10 0 R 15 0 R]", "[13 0 R 14 0 R 16 0 R]"};
+  recipe.Objects = {
       {10, "<< /Type /Annot /Subtype /Widget /T (name) /FT /Tx /P 3 0 R /Rect [100 700 300 720] /Q 1 "
            "/MaxLen 10 /TU (desc\\200) /DA (/Helv 12 Tf 1 0 0 rg) /F 4 /V (Hello) /Ff 12288 "
            "/BS << /W 2 /S /D /D [3 1] >> /MK << /BC [0 0 1] /BG [1 1 0] /R 90 >> "
@@ -33,7 +33,7 @@ std::string SampleForm() {
       {18, "<< /Subtype /Widget /Parent 17 0 R /Rect [0 0 50 10] >>"},
       {20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
   };
-  return formfixture::Build(spec);
+  return formfixture::Build(recipe);
 }
 
 int32_t SubIndex(int32_t index, int32_t sub) {

@@ -13,18 +13,18 @@ namespace {
 
 // Entries: 1 "name" (text), 2 and 3 "twin" (two text fields with one title), 4 "c" (check box).
 std::string SampleForm(const std::string& resources = "/DR << /Font << /Helv 20 0 R >> >>") {
-  formfixture::TFormSpec spec;
-  spec.Fields = "[10 0 R 11 0 R 13 0 R 14 0 R]";
-  spec.AcroFormExtra = resources;
-  spec.PageAnnots = {"[10 0 R 11 0 R 13 0 R 14 0 R]"};
-  spec.Objects = {
+  formfixture::TFormSpec recipe;
+  recipe.Fields = "[10 0 R 11 0 R 13 0 R 14 0 R]";
+  recipe.AcroFormExtra = resources;
+  recipe.PageAnnots = {"[10 0 R 11 0 R 13 0 R 14 0 R]"};
+  recipe.Objects = {
       {10, "<< /Subtype /Widget /T (name) /FT /Tx /P 3 0 R /Rect [100 700 300 720] /DA (/Helv 12 Tf 0 g) >>"},
       {11, "<< /Subtype /Widget /T (twin) /FT /Tx /Rect [100 600 300 620] /DA (/Helv 12 Tf 0 g) >>"},
       {13, "<< /Subtype /Widget /T (twin) /FT /Tx /Rect [100 500 300 520] >>"},
       {14, "<< /Subtype /Widget /T (c) /FT /Btn /AP << /N << /Yes 1 /Off 2 >> >> /Rect [0 0 10 10] >>"},
       {20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
   };
-  return formfixture::Build(spec);
+  return formfixture::Build(recipe);
 }
 
 TEST(FormValuesTest, BadIndexesAndArgumentsAreRefused) {
@@ -152,9 +152,9 @@ TEST(FormValuesTest, EncryptedFormsKeepNewValues) {
 
 TEST(FormValuesTest, NoFormNoChange) {
   TTessoran lib;
-  formfixture::TFormSpec spec;
-  spec.CatalogAcroForm = "";
-  ASSERT_EQ(lib.LoadFromString(formfixture::Build(spec)), 1);
+  formfixture::TFormSpec recipe;
+  recipe.CatalogAcroForm = "";
+  ASSERT_EQ(lib.LoadFromString(formfixture::Build(recipe)), 1);
   EXPECT_EQ(lib.SetNeedAppearances(1), 0);
   EXPECT_EQ(lib.SetFormFieldValueByTitle("x", "y"), 0);
   EXPECT_EQ(lib.AddFormFont(lib.AddStandardFont(4)), 0);

@@ -43,8 +43,8 @@ std::string Entry(TPDFDictionary* dict, const std::string& key) {
 
 struct TDoc {
   TPDFDocument Doc;
-  explicit TDoc(const TFormSpec& spec) {
-    EXPECT_TRUE(Doc.LoadFromString(formfixture::Build(spec)));
+  explicit TDoc(const TFormSpec& recipe) {
+    EXPECT_TRUE(Doc.LoadFromString(formfixture::Build(recipe)));
     EXPECT_TRUE(Doc.LoadForm());
   }
   TPDFForm& Form() { return *Doc.Form(); }
@@ -112,19 +112,19 @@ TEST(FieldEditTest, SettersWriteTheOwnEntries) {
        "AA/Fo/URI", "(http://a.b)"},
   };
   for (const TCase& c : cases) {
-    TFormSpec spec;
-    spec.PageAnnots = {"[10 0 R]"};
-    spec.Objects = {{10, std::string("<< /Type /Annot /Subtype /Widget /T (f) /P 3 0 R ") + c.Own + " >>"}};
-    TDoc d(spec);
+    TFormSpec recipe;
+    recipe.PageAnnots = {"[10 0 R]"};
+    recipe.Objects = {{10, std::string("<< /Type /Annot /Subtype /Widget /T (f) /P 3 0 R ") + c.Own + " >>"}};
+    TDoc d(recipe);
     c.Op(*d.Form().FieldAt(0));
     EXPECT_EQ(Entry(d.Object(10), c.Key), c.Expected) << c.Label;
   }
 }
 
 TEST(FieldEditTest, NewAppearanceDictionariesAreIndirect) {
-  TFormSpec spec;
-  spec.Objects = {{10, "<< /T (f) /FT /Tx >>"}};
-  TDoc d(spec);
+  TFormSpec recipe;
+  recipe.Objects = {{10, "<< /T (f) /FT /Tx >>"}};
+  TDoc d(recipe);
   TPDFField& f = *d.Form().FieldAt(0);
   f.SetCaption("x");
   f.SetBorderStyle("S", 1, 0, 0);
@@ -153,11 +153,11 @@ TEST(FieldEditTest, CalculationOrder) {
       {"left alone when not an array", "/CO 5", 0, "5"},
   };
   for (const auto& c : cases) {
-    TFormSpec spec;
-    spec.Fields = "[10 0 R 11 0 R 12 0 R]";
-    spec.AcroFormExtra = c.CO;
-    spec.Objects = {{10, "<< /T (r) /FT /Tx >>"}, {11, "<< /T (a) /FT /Tx >>"}, {12, "<< /T (b) /FT /Tx >>"}};
-    TDoc d(spec);
+    TFormSpec recipe;
+    recipe.Fields = "[10 0 R 11 0 R 12 0 R]";
+    recipe.AcroFormExtra = c.CO;
+    recipe.Objects = {{10, "<< /T (r) /FT /Tx >>"}, {11, "<< /T (a) /FT /Tx >>"}, {12, "<< /T (b) /FT /Tx >>"}};
+    TDoc d(recipe);
     d.Form().SetCalcOrder(*d.Form().FieldAt(0)->Ref(), c.Position);
     EXPECT_EQ(Entry(d.Object(4), "CO"), c.Expected) << c.Label;
   }
@@ -166,18 +166,18 @@ TEST(FieldEditTest, CalculationOrder) {
 // Entries: 1 "t" (text with widget kids 11 and 12, both on page 1), 2 "t." (11), 3 "t." (12),
 // 4 "other" (13, on page 2).
 TFormSpec StructureForm() {
-  TFormSpec spec;
-  spec.Fields = "[10 0 R 13 0 R 10 0 R]";  // a field listed twice is one entry
-  spec.PageAnnots = {"[11 0 R 20 0 R 12 0 R]", "[13 0 R]"};
-  spec.AcroFormExtra = "/CO [10 0 R 13 0 R 10 0 R]";
-  spec.Objects = {
+  TFormSpec recipe;
+  recipe.Fields = "[10 0 R 13 0 R 10 0 R]";  // a field listed twice is one entry
+  recipe.PageAnnots = {"[11 0 R 20 0 R 12 0 R]", "[13 0 R]"};
+  recipe.AcroFormExtra = "/CO [10 0 R 13 0 R 10 0 R]";
+  recipe.Objects = {
       {10, "<< /T (t) /FT /Tx /Kids [11 0 R 12 0 R] >>"},
       {11, "<< /Type /Annot /Subtype /Widget /Parent 10 0 R /P 3 0 R /Rect [0 0 10 10] >>"},
       {12, "<< /Type /Annot /Subtype /Widget /Parent 10 0 R /P 3 0 R /Rect [20 0 30 10] >>"},
       {13, "<< /Type /Annot /Subtype /Widget /T (other) /FT /Tx /P 101 0 R /Rect [0 0 10 10] >>"},
       {20, "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] >>"},
   };
-  return spec;
+  return recipe;
 }
 
 TEST(FieldEditTest, DeleteRemovesEveryWidget) {

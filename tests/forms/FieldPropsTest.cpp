@@ -161,13 +161,13 @@ TEST(FieldPropsTest, PropertiesReadOwnOrInherited) {
        "/DR << /Font << /F1 << /BaseFont /Courier >> >> >>"},
   };
   for (const TPropCase& c : cases) {
-    TFormSpec spec;
-    spec.AcroFormExtra = c.FormExtra;
-    spec.Objects = kShared;
-    spec.Objects.push_back({10, std::string("<< /T (p) /Kids [11 0 R] ") + c.Parent + " >>"});
-    spec.Objects.push_back({11, std::string("<< /T (k) /Parent 10 0 R ") + c.Own + " >>"});
+    TFormSpec recipe;
+    recipe.AcroFormExtra = c.FormExtra;
+    recipe.Objects = kShared;
+    recipe.Objects.push_back({10, std::string("<< /T (p) /Kids [11 0 R] ") + c.Parent + " >>"});
+    recipe.Objects.push_back({11, std::string("<< /T (k) /Parent 10 0 R ") + c.Own + " >>"});
     TPDFDocument doc;
-    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec))) << c.Label;
+    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe))) << c.Label;
     ASSERT_TRUE(doc.LoadForm()) << c.Label;
     // A record made directly, so that kids of check boxes can be read too.
     TPDFField field(doc.LookupIndirect(11, 0)->AsDictionary(), nullptr);
@@ -187,11 +187,11 @@ TEST(FieldPropsTest, VisibleAndPrintable) {
       {"/F (4)", true, false},    {"/F 38", false, false},    {"/F 4.4", true, true},
   };
   for (const auto& c : cases) {
-    TFormSpec spec;
-    spec.Objects = kShared;
-    spec.Objects.push_back({10, std::string("<< /T (f) /FT /Tx ") + c.Own + " >>"});
+    TFormSpec recipe;
+    recipe.Objects = kShared;
+    recipe.Objects.push_back({10, std::string("<< /T (f) /FT /Tx ") + c.Own + " >>"});
     TPDFDocument doc;
-    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec)));
+    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe)));
     ASSERT_TRUE(doc.LoadForm());
     TPDFField* f = doc.Form()->FieldAt(0);
     EXPECT_EQ(f->IsVisible(), c.Visible) << c.Own;
@@ -238,11 +238,11 @@ TEST(FieldPropsTest, SubNames) {
       {"text field has none", "/FT /Tx /Opt [(a)]", {}, ""},
   };
   for (const TSubCase& c : cases) {
-    TFormSpec spec;
-    spec.Objects = c.Kids;
-    spec.Objects.push_back({10, std::string("<< /T (f) ") + c.Field + " >>"});
+    TFormSpec recipe;
+    recipe.Objects = c.Kids;
+    recipe.Objects.push_back({10, std::string("<< /T (f) ") + c.Field + " >>"});
     TPDFDocument doc;
-    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec))) << c.Label;
+    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe))) << c.Label;
     ASSERT_TRUE(doc.LoadForm()) << c.Label;
     TPDFField* f = doc.Form()->FieldAt(0);
     EXPECT_EQ(SubListing(*f), c.Expected) << c.Label;
@@ -304,9 +304,9 @@ TEST(FieldPropsTest, PageNumberOfACyclicTreeEnds) {
 }
 
 TEST(FieldPropsTest, ActionTexts) {
-  TFormSpec spec;
-  spec.Fields = "[10 0 R 11 0 R]";
-  spec.Objects = {
+  TFormSpec recipe;
+  recipe.Fields = "[10 0 R 11 0 R]";
+  recipe.Objects = {
       {10, "<< /T (a) /FT /Btn /Ff 65536 /AA << /K << /S /JavaScript /JS (k\\200) >> /Fo 12 0 R >> "
            "/A << /S /URI /URI (http://x/\\200) /JS (up) >> >>"},
       {11, "<< /T (b) /FT /Tx /AA << /U << /JS (mouse up) /URI (u) >> >> >>"},
@@ -314,7 +314,7 @@ TEST(FieldPropsTest, ActionTexts) {
       {13, "<< /Length 6 >>\nstream\nfocus!\nendstream"},
   };
   TPDFDocument doc;
-  ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec)));
+  ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe)));
   ASSERT_TRUE(doc.LoadForm());
   using K = TPDFField::TActionKind;
   TPDFField* a = doc.Form()->FieldAt(0);
@@ -346,12 +346,12 @@ TEST(FieldPropsTest, FormFonts) {
       {"resources missing", "", 0, "", ""},
   };
   for (const auto& c : cases) {
-    TFormSpec spec;
-    spec.AcroFormExtra = c.Extra;
-    spec.Objects = kShared;
-    spec.Fields = "[]";
+    TFormSpec recipe;
+    recipe.AcroFormExtra = c.Extra;
+    recipe.Objects = kShared;
+    recipe.Fields = "[]";
     TPDFDocument doc;
-    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec))) << c.Label;
+    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe))) << c.Label;
     ASSERT_TRUE(doc.LoadForm()) << c.Label;
     TPDFForm* form = doc.Form();
     EXPECT_EQ(form->FontCount(), c.Count) << c.Label;

@@ -26,12 +26,12 @@ struct TFormDoc {
   TPDFDocument Doc;
   explicit TFormDoc(std::vector<fixture::TObject> objects, const std::string& formExtra,
                     const std::string& fields = "[10 0 R]") {
-    TFormSpec spec;
-    spec.Fields = fields;
-    spec.AcroFormExtra = std::string(kResources) + " " + formExtra;
-    spec.Objects = kFonts;
-    spec.Objects.insert(spec.Objects.end(), objects.begin(), objects.end());
-    EXPECT_TRUE(Doc.LoadFromString(formfixture::Build(spec)));
+    TFormSpec recipe;
+    recipe.Fields = fields;
+    recipe.AcroFormExtra = std::string(kResources) + " " + formExtra;
+    recipe.Objects = kFonts;
+    recipe.Objects.insert(recipe.Objects.end(), objects.begin(), objects.end());
+    EXPECT_TRUE(Doc.LoadFromString(formfixture::Build(recipe)));
     EXPECT_TRUE(Doc.LoadForm());
   }
   TPDFField& Field(int32_t position = 0) { return *Doc.Form()->FieldAt(position); }
@@ -325,11 +325,11 @@ TEST(FieldValuesTest, FontsTheResourcesLack) {
        "F7", "/Courier"},
   };
   for (const auto& c : cases) {
-    TFormSpec spec;
-    spec.AcroFormExtra = c.FormExtra;
-    spec.Objects = {{10, std::string("<< /T (f) /FT /Tx /V (shown) /Rect [0 0 100 20] /DA (") + c.DA + ") >>"}};
+    TFormSpec recipe;
+    recipe.AcroFormExtra = c.FormExtra;
+    recipe.Objects = {{10, std::string("<< /T (f) /FT /Tx /V (shown) /Rect [0 0 100 20] /DA (") + c.DA + ") >>"}};
     TPDFDocument doc;
-    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec)));
+    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe)));
     ASSERT_TRUE(doc.LoadForm());
     doc.Form()->FieldAt(0)->BuildAppearance();
     TPDFDictionary* dr = doc.Form()->AcroForm->GetDictionary("DR");
@@ -356,11 +356,11 @@ TEST(FieldValuesTest, AddFontToForm) {
 }
 
 TEST(FieldValuesTest, AddFontToFormWithoutResources) {
-  TFormSpec spec;
-  spec.Objects = {{10, "<< /T (f) /FT /Tx >>"}};
-  spec.AcroFormExtra = "/DR 5 /DA (/X 0 Tf)";
+  TFormSpec recipe;
+  recipe.Objects = {{10, "<< /T (f) /FT /Tx >>"}};
+  recipe.AcroFormExtra = "/DR 5 /DA (/X 0 Tf)";
   TPDFDocument doc;
-  ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec)));
+  ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe)));
   ASSERT_TRUE(doc.LoadForm());
   TPDFFont* font = doc.AddStandardFont(4);
   ASSERT_NE(font, nullptr);

@@ -90,13 +90,13 @@ TEST(FlattenTest, EachTypeDrawsItsAppearance) {
        {{10, "<< /T (s) /FT /Sig /P 3 0 R /Rect [0 0 200 20] /AP << /N 30 0 R >> >>"}}, {"[10 0 R]"}, false, {""}},
   };
   for (const TCase& c : cases) {
-    TFormSpec spec;
-    spec.PageAnnots = c.Annots;
-    spec.AcroFormExtra = "/CO [10 0 R]";
-    spec.Objects = kAppearances;
-    spec.Objects.insert(spec.Objects.end(), c.Fields.begin(), c.Fields.end());
+    TFormSpec recipe;
+    recipe.PageAnnots = c.Annots;
+    recipe.AcroFormExtra = "/CO [10 0 R]";
+    recipe.Objects = kAppearances;
+    recipe.Objects.insert(recipe.Objects.end(), c.Fields.begin(), c.Fields.end());
     TPDFDocument doc;
-    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec))) << c.Label;
+    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe))) << c.Label;
     ASSERT_TRUE(doc.LoadForm()) << c.Label;
     TPDFForm& form = *doc.Form();
     EXPECT_EQ(form.FlattenEntry(0, form.TreeSelector()), c.Result) << c.Label;
@@ -104,7 +104,9 @@ TEST(FlattenTest, EachTypeDrawsItsAppearance) {
     for (size_t p = 0; p < c.Drawn.size(); ++p) {
       EXPECT_EQ(DrawnOn(doc, static_cast<int32_t>(p + 1), nullptr), c.Drawn[p]) << c.Label << " page " << p + 1;
       const TPDFArray* annots = doc.PageTree().FindPage(static_cast<int32_t>(p + 1))->GetArray("Annots");
-      if (c.Result && annots) EXPECT_EQ(annots->Count(), 0) << c.Label << " page " << p + 1;
+      if (c.Result && annots) {
+        EXPECT_EQ(annots->Count(), 0) << c.Label << " page " << p + 1;
+      }
     }
     const TPDFArray* co = doc.LookupIndirect(4, 0)->AsDictionary()->GetArray("CO");
     EXPECT_EQ(co->Count(), c.Result ? 0 : 1) << c.Label;
@@ -112,18 +114,18 @@ TEST(FlattenTest, EachTypeDrawsItsAppearance) {
 }
 
 TEST(FlattenTest, PlacementAndFreshNames) {
-  TFormSpec spec;
-  spec.Fields = "[10 0 R 11 0 R]";
-  spec.PageAnnots = {"", "[10 0 R 11 0 R]"};
-  spec.Objects = kAppearances;
-  spec.Objects.push_back({10, "<< /T (a) /FT /Tx /P 101 0 R /Rect [100 700 300 720] /AP << /N 30 0 R >> >>"});
+  TFormSpec recipe;
+  recipe.Fields = "[10 0 R 11 0 R]";
+  recipe.PageAnnots = {"", "[10 0 R 11 0 R]"};
+  recipe.Objects = kAppearances;
+  recipe.Objects.push_back({10, "<< /T (a) /FT /Tx /P 101 0 R /Rect [100 700 300 720] /AP << /N 30 0 R >> >>"});
   // An appearance whose box does not start at the origin is placed as a viewer places it (a
   // check box's, which flattening does not draw anew).
-  spec.Objects.push_back(
+  recipe.Objects.push_back(
       {11, "<< /T (b) /FT /Btn /AS /Yes /P 101 0 R /Rect [100 600 300 620] /AP << /N << /Yes 35 0 R >> >> >>"});
-  spec.Objects.push_back({35, "<< /BBox [50 50 250 70] /Length 0 >>\nstream\n\nendstream"});
+  recipe.Objects.push_back({35, "<< /BBox [50 50 250 70] /Length 0 >>\nstream\n\nendstream"});
   TPDFDocument doc;
-  ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec)));
+  ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe)));
   ASSERT_TRUE(doc.LoadForm());
   TPDFForm& form = *doc.Form();
   ASSERT_TRUE(form.FlattenEntry(1, form.TreeSelector()));
@@ -139,14 +141,14 @@ TEST(FlattenTest, PlacementAndFreshNames) {
 }
 
 TEST(FlattenTest, RadioKidThroughItsRecordDrawsNothing) {
-  TFormSpec spec;
-  spec.PageAnnots = {"[11 0 R]"};
-  spec.Objects = kAppearances;
-  spec.Objects.push_back({10, "<< /T (r) /FT /Btn /Ff 49152 /Kids [11 0 R] >>"});
-  spec.Objects.push_back(
+  TFormSpec recipe;
+  recipe.PageAnnots = {"[11 0 R]"};
+  recipe.Objects = kAppearances;
+  recipe.Objects.push_back({10, "<< /T (r) /FT /Btn /Ff 49152 /Kids [11 0 R] >>"});
+  recipe.Objects.push_back(
       {11, "<< /Parent 10 0 R /AS /A /P 3 0 R /Rect [0 0 10 10] /AP << /N << /A 31 0 R /Off 32 0 R >> >> >>"});
   TPDFDocument doc;
-  ASSERT_TRUE(doc.LoadFromString(formfixture::Build(spec)));
+  ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe)));
   ASSERT_TRUE(doc.LoadForm());
   TPDFForm& form = *doc.Form();
   auto kid = form.FieldAt(0)->KidField(1);

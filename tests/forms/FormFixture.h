@@ -21,21 +21,21 @@ struct TFormSpec {
   std::vector<fixture::TObject> Objects;    // the fields and anything else
 };
 
-inline std::string Build(const TFormSpec& spec) {
+inline std::string Build(const TFormSpec& recipe) {
   std::vector<fixture::TObject> objects;
   std::string catalog = "<< /Type /Catalog /Pages 2 0 R";
-  if (!spec.CatalogAcroForm.empty()) catalog += " /AcroForm " + spec.CatalogAcroForm;
+  if (!recipe.CatalogAcroForm.empty()) catalog += " /AcroForm " + recipe.CatalogAcroForm;
   objects.push_back({1, catalog + " >>"});
   std::string kids;
-  for (size_t n = 0; n < spec.PageAnnots.size(); ++n) kids += std::to_string(PageObject(static_cast<int>(n))) + " 0 R ";
-  objects.push_back({2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(spec.PageAnnots.size()) + " >>"});
-  for (size_t n = 0; n < spec.PageAnnots.size(); ++n) {
+  for (size_t n = 0; n < recipe.PageAnnots.size(); ++n) kids += std::to_string(PageObject(static_cast<int>(n))) + " 0 R ";
+  objects.push_back({2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(recipe.PageAnnots.size()) + " >>"});
+  for (size_t n = 0; n < recipe.PageAnnots.size(); ++n) {
     std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]";
-    if (!spec.PageAnnots[n].empty()) page += " /Annots " + spec.PageAnnots[n];
+    if (!recipe.PageAnnots[n].empty()) page += " /Annots " + recipe.PageAnnots[n];
     objects.push_back({PageObject(static_cast<int>(n)), page + " >>"});
   }
-  objects.push_back({4, "<< /Fields " + spec.Fields + " " + spec.AcroFormExtra + " >>"});
-  for (const auto& o : spec.Objects) objects.push_back(o);
+  objects.push_back({4, "<< /Fields " + recipe.Fields + " " + recipe.AcroFormExtra + " >>"});
+  for (const auto& o : recipe.Objects) objects.push_back(o);
   return fixture::Classic(objects).Bytes;
 }
 

@@ -18,8 +18,8 @@ using formfixture::TFormSpec;
 struct TLoaded {
   TPDFDocument Doc;
   TPDFForm* Form = nullptr;
-  explicit TLoaded(const TFormSpec& spec) {
-    EXPECT_TRUE(Doc.LoadFromString(formfixture::Build(spec)));
+  explicit TLoaded(const TFormSpec& recipe) {
+    EXPECT_TRUE(Doc.LoadFromString(formfixture::Build(recipe)));
     if (Doc.LoadForm()) Form = Doc.Form();
   }
 };
@@ -121,10 +121,10 @@ TEST(FormTest, EntriesTypesAndTitles) {
       {"fields not an array", "(none)", {}, ""},
   };
   for (const TListCase& c : cases) {
-    TFormSpec spec;
-    spec.Fields = c.Fields;
-    spec.Objects = c.Objects;
-    TLoaded loaded(spec);
+    TFormSpec recipe;
+    recipe.Fields = c.Fields;
+    recipe.Objects = c.Objects;
+    TLoaded loaded(recipe);
     ASSERT_NE(loaded.Form, nullptr) << c.Label;
     EXPECT_EQ(Listing(loaded.Form), c.Expected) << c.Label;
   }
@@ -132,14 +132,14 @@ TEST(FormTest, EntriesTypesAndTitles) {
 
 TEST(FormTest, DeepTreesStopAtTheDepthLimit) {
   constexpr int kLevels = 400;
-  TFormSpec spec;
+  TFormSpec recipe;
   for (int i = 0; i < kLevels; ++i) {
     std::string body = "<< /T (n) /Kids [" + std::to_string(11 + i) + " 0 R]";
     if (i == 0) body += " /FT /Tx";
     if (i > 0) body += " /Parent " + std::to_string(9 + i) + " 0 R";
-    spec.Objects.push_back({10 + i, body + " >>"});
+    recipe.Objects.push_back({10 + i, body + " >>"});
   }
-  TLoaded loaded(spec);
+  TLoaded loaded(recipe);
   ASSERT_NE(loaded.Form, nullptr);
   ASSERT_EQ(loaded.Form->Count(), TPDFField::kMaxFieldDepth);
   TPDFField* deepest = loaded.Form->FieldAt(loaded.Form->Count() - 1);
@@ -149,15 +149,15 @@ TEST(FormTest, DeepTreesStopAtTheDepthLimit) {
 }
 
 TEST(FormTest, RecordReadsTitleAndRectangle) {
-  TFormSpec spec;
-  spec.Fields = "[10 0 R 11 0 R 12 0 R 13 0 R]";
-  spec.Objects = {{10, "<< /T <FEFF00410042> /Rect [100 200 50 180] >>"},
+  TFormSpec recipe;
+  recipe.Fields = "[10 0 R 11 0 R 12 0 R 13 0 R]";
+  recipe.Objects = {{10, "<< /T <FEFF00410042> /Rect [100 200 50 180] >>"},
                   {11, "<< /T (\\200x) /Rect [1 2 (a)] >>"},
                   {12, "<< /T /Name /Rect 14 0 R >>"},
                   {13, "<< /T 15 0 R >>"},
                   {14, "[1 2 3 4]"},
                   {15, "(indirect)"}};
-  TLoaded loaded(spec);
+  TLoaded loaded(recipe);
   ASSERT_EQ(loaded.Form->Count(), 4);
   TPDFField* f = loaded.Form->FieldAt(0);
   EXPECT_EQ(f->PartialTitle, "AB");
@@ -177,12 +177,12 @@ TEST(FormTest, RecordReadsTitleAndRectangle) {
 }
 
 TEST(FormTest, FindingEntries) {
-  TFormSpec spec;
-  spec.Fields = "[10 0 R 12 0 R]";
-  spec.Objects = {{10, "<< /T (a) /FT /Tx /Kids [11 0 R] >>"},
+  TFormSpec recipe;
+  recipe.Fields = "[10 0 R 12 0 R]";
+  recipe.Objects = {{10, "<< /T (a) /FT /Tx /Kids [11 0 R] >>"},
                   {11, "<< /T (b) /Parent 10 0 R >>"},
                   {12, "<< /T (a) /FT /Tx >>"}};
-  TLoaded loaded(spec);
+  TLoaded loaded(recipe);
   TPDFForm* form = loaded.Form;
   EXPECT_EQ(form->FindTitle("a"), 0);
   EXPECT_EQ(form->FindTitle("a.b"), 1);
@@ -208,13 +208,13 @@ TEST(FormTest, FindingEntries) {
 }
 
 TEST(FormTest, RemoveAtEmptiesTheFieldAndDropsItsReferences) {
-  TFormSpec spec;
-  spec.Fields = "[10 0 R 12 0 R]";
-  spec.AcroFormExtra = "/CO [12 0 R 10 0 R 10 0 R]";
-  spec.Objects = {{10, "<< /T (a) /FT /Tx /Kids [11 0 R] >>"},
+  TFormSpec recipe;
+  recipe.Fields = "[10 0 R 12 0 R]";
+  recipe.AcroFormExtra = "/CO [12 0 R 10 0 R 10 0 R]";
+  recipe.Objects = {{10, "<< /T (a) /FT /Tx /Kids [11 0 R] >>"},
                   {11, "<< /T (b) /Parent 10 0 R >>"},
                   {12, "<< /T (c) /FT /Tx >>"}};
-  TLoaded loaded(spec);
+  TLoaded loaded(recipe);
   TPDFForm* form = loaded.Form;
   TPDFDictionary* dict = form->FieldAt(0)->Dict;
   form->RemoveAt(0);
@@ -230,17 +230,17 @@ TEST(FormTest, RemoveAtEmptiesTheFieldAndDropsItsReferences) {
 }
 
 TEST(FormTest, ReadingTheFormGivesItCalculationOrderAndResources) {
-  TFormSpec spec;
-  spec.Fields = "[]";
-  TLoaded loaded(spec);
+  TFormSpec recipe;
+  recipe.Fields = "[]";
+  TLoaded loaded(recipe);
   ASSERT_NE(loaded.Form, nullptr);
   EXPECT_EQ(loaded.Form->AcroForm->GetArray("CO")->Count(), 0);
   EXPECT_EQ(loaded.Form->AcroForm->GetDictionary("DR")->Count(), 0);
   EXPECT_NE(loaded.Form->CalcOrder, nullptr);
   EXPECT_NE(loaded.Form->DefaultResources, nullptr);
 
-  spec.AcroFormExtra = "/CO 7 /DR [1]";
-  TLoaded odd(spec);
+  recipe.AcroFormExtra = "/CO 7 /DR [1]";
+  TLoaded odd(recipe);
   EXPECT_EQ(odd.Form->CalcOrder, nullptr);
   EXPECT_EQ(odd.Form->DefaultResources, nullptr);
 }
@@ -251,10 +251,10 @@ TEST(FormTest, NeedAppearances) {
     const char* Text;
   } cases[] = {{"", ""}, {"/NeedAppearances true", "true"}, {"/NeedAppearances false", "false"}, {"/NeedAppearances 1", "1"}};
   for (const auto& c : cases) {
-    TFormSpec spec;
-    spec.Fields = "[]";
-    spec.AcroFormExtra = c.Extra;
-    TLoaded loaded(spec);
+    TFormSpec recipe;
+    recipe.Fields = "[]";
+    recipe.AcroFormExtra = c.Extra;
+    TLoaded loaded(recipe);
     EXPECT_EQ(loaded.Form->NeedAppearances(), c.Text) << c.Extra;
     loaded.Form->SetNeedAppearances(false);
     EXPECT_EQ(loaded.Form->NeedAppearances(), "false");
@@ -298,9 +298,9 @@ TEST(FormTest, DocumentFindsCreatesAndRebuildsItsForm) {
   EXPECT_EQ(direct2.Doc.GetCatalog()->GetValue("AcroForm")->Kind(), TPDFKind::Dictionary);
 
   // Rebuilding reads the tree again; a vanished /AcroForm leaves no form.
-  TFormSpec spec;
-  spec.Objects = {{10, "<< /T (a) /FT /Tx >>"}};
-  TLoaded r(spec);
+  TFormSpec recipe;
+  recipe.Objects = {{10, "<< /T (a) /FT /Tx >>"}};
+  TLoaded r(recipe);
   ASSERT_EQ(r.Form->Count(), 1);
   TPDFDictionary* added = r.Doc.Parser().NewDictionary();
   added->SetValue("T", r.Doc.Parser().NewString("b"));
@@ -317,17 +317,17 @@ TEST(FormTest, DocumentFindsCreatesAndRebuildsItsForm) {
   // Every load looks for the form again.
   ASSERT_TRUE(n.Doc.LoadFromString(formfixture::Build(none)));
   EXPECT_FALSE(n.Doc.LoadForm());
-  ASSERT_TRUE(n.Doc.LoadFromString(formfixture::Build(spec)));
+  ASSERT_TRUE(n.Doc.LoadFromString(formfixture::Build(recipe)));
   ASSERT_TRUE(n.Doc.LoadForm());
   EXPECT_EQ(n.Doc.Form()->Count(), 1);
 }
 
 TEST(FormTest, KidRecords) {
-  TFormSpec spec;
-  spec.Objects = {{10, "<< /T (r) /FT /Btn /Ff 49152 /Kids [11 0 R (x) 99 0 R 12 0 R] >>"},
+  TFormSpec recipe;
+  recipe.Objects = {{10, "<< /T (r) /FT /Btn /Ff 49152 /Kids [11 0 R (x) 99 0 R 12 0 R] >>"},
                   {11, "<< /Parent 10 0 R /Rect [0 0 10 10] >>"},
                   {12, "[]"}};
-  TLoaded loaded(spec);
+  TLoaded loaded(recipe);
   TPDFField* group = loaded.Form->FieldAt(0);
   EXPECT_EQ(group->KidCount(), 4);
   std::unique_ptr<TPDFField> kid = group->KidField(1);
@@ -342,13 +342,13 @@ TEST(FormTest, KidRecords) {
 }
 
 TEST(FormTest, SetPartialTitle) {
-  TFormSpec spec;
-  spec.Fields = "[10 0 R 12 0 R]";
-  spec.Objects = {{10, "<< /T (a) /FT /Tx /Kids [11 0 R] /AP << /N 13 0 R >> >>"},
+  TFormSpec recipe;
+  recipe.Fields = "[10 0 R 12 0 R]";
+  recipe.Objects = {{10, "<< /T (a) /FT /Tx /Kids [11 0 R] /AP << /N 13 0 R >> >>"},
                   {11, "<< /Parent 10 0 R /AP << /N 13 0 R >> >>"},
                   {12, "<< /T 7 /FT /Ch /AP << >> >>"},
                   {13, "<< /Length 0 >>\nstream\n\nendstream"}};
-  TLoaded loaded(spec);
+  TLoaded loaded(recipe);
   TPDFField* a = loaded.Form->FieldAt(0);
   a->SetPartialTitle("z");
   EXPECT_EQ(a->Dict->GetText("T"), "z");
@@ -372,11 +372,11 @@ TEST(FormTest, SetPartialTitle) {
 }
 
 TEST(FormTest, WidgetPagesFollowPageChanges) {
-  TFormSpec spec;
-  spec.Fields = "[10 0 R 11 0 R 12 0 R]";
-  spec.PageAnnots = {"[10 0 R]", "", "[11 0 R 10 0 R]"};
-  spec.Objects = {{10, "<< /T (a) /FT /Tx >>"}, {11, "<< /T (b) /FT /Tx >>"}, {12, "<< /T (c) /FT /Tx >>"}};
-  TLoaded loaded(spec);
+  TFormSpec recipe;
+  recipe.Fields = "[10 0 R 11 0 R 12 0 R]";
+  recipe.PageAnnots = {"[10 0 R]", "", "[11 0 R 10 0 R]"};
+  recipe.Objects = {{10, "<< /T (a) /FT /Tx >>"}, {11, "<< /T (b) /FT /Tx >>"}, {12, "<< /T (c) /FT /Tx >>"}};
+  TLoaded loaded(recipe);
   TPDFForm* form = loaded.Form;
   TPDFPageTree& pages = loaded.Doc.PageTree();
   auto pageOf = [&](int i) { return form->SearchWidgetPage(*form->FieldAt(i)); };
