@@ -1,9 +1,12 @@
 #include "uPDFFont.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "uPDFResourceNames.h"
 #include "uPDFStandardFonts.h"
+#include "uPDFTextUtils.h"
+#include "uPDFUnicodeText.h"
 
 TPDFFont::TPDFFont(TPDFStructure* pool, std::string resourceName)
     : Pool(pool), ResourceName(std::move(resourceName)) {}
@@ -37,6 +40,14 @@ void TPDFFont::TakeStandardMetrics(int index) {
   BoxRight = m.BoxRight;
   BoxTop = m.BoxTop;
   Kind = kFontStandard;
+}
+
+bool TPDFFont::InitStandardMetrics(int index) {
+  if (index < 0 || index >= kStandardFontCount) return false;
+  ResetMetrics();
+  BaseFont = std::string(StandardFontName(index));
+  TakeStandardMetrics(index);
+  return true;
 }
 
 bool TPDFFont::InitStandard(int index) {
@@ -84,6 +95,7 @@ int64_t TPDFGlyphWidths::TextUnits(std::string_view text) const {
 }
 
 int64_t TPDFFont::TextUnits(std::string_view text) const {
+  if (Shaper) return std::llround(Shaper->LineUnits(text));
   if (IsComposite()) return TPDFGlyphWidths::TextUnits(text);
   // The checks of CharWidth, made once for the whole text.
   if (LastCode < FirstCode || Widths.size() != static_cast<size_t>(LastCode - FirstCode + 1)) return 0;
@@ -95,6 +107,38 @@ int64_t TPDFFont::TextUnits(std::string_view text) const {
     if (i <= span) sum += w[i];
   }
   return sum;
+}
+
+int64_t TPDFFont::CharUnits(std::string_view ch) const {
+  if (Shaper) return std::llround(Shaper->CharacterUnits(ch));
+  return TPDFGlyphWidths::CharUnits(ch);
+}
+
+bool TPDFFont::EncodeUnicode(std::u32string_view text, std::string& out) const {
+  out.clear();
+  if (Shaper) {
+    out = Utf8Of(text);
+    return true;
+  }
+  out.reserve(text.size());
+  for (char32_t cp : text) {
+    // Line breaks and other controls are layout's, not glyphs.
+    if (cp < 0x20) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    int code = -1;
+    if (IsComposite()) {
+      if (cp <= 0xFF && (UnicodeMap_.empty() || UnicodeMap_.count(std::string{'\0', static_cast<char>(cp)}))) code = static_cast<int>(cp);
+    } else {
+      code = UnicodeToWin1252(cp);
+      const bool hasWidths = !Widths.empty();
+      if (code >= 0 && hasWidths && CharWidth(static_cast<unsigned char>(code)) <= 0) code = -1;
+    }
+    if (code < 0) return false;
+    out.push_back(static_cast<char>(code));
+  }
+  return true;
 }
 
 namespace {

@@ -34,6 +34,35 @@ class TPDFGlyphWidths {
   virtual int32_t GlyphWidth(unsigned char code) const = 0;
   // Sum of the widths of the bytes of text.
   virtual int64_t TextUnits(std::string_view text) const;
+  // Text is UTF-8 rather than one byte per glyph (shaped fonts): a character may take several
+  // bytes, and lines break only between characters.
+  virtual bool Utf8Text() const { return false; }
+  // Width of one character: a byte, or a UTF-8 sequence when Utf8Text.
+  virtual int64_t CharUnits(std::string_view ch) const { return ch.empty() ? 0 : GlyphWidth(static_cast<unsigned char>(ch[0])); }
+};
+
+class TPDFFont;
+
+// One piece of a line shown by a shaping font: the face (a font resource of its own) that shows
+// it, its vertical offset in 1/1000 of the text size, and the items of its TJ array.
+struct TPDFShownRun {
+  const TPDFFont* Face = nullptr;
+  double Rise = 0;
+  std::string Items;
+};
+
+// Text laid out by shaping (any script, either direction) rather than glyph by glyph: UTF-8
+// text, measured as it will be shown and shown a line at a time, possibly in several faces.
+class TPDFTextShaper {
+ public:
+  virtual ~TPDFTextShaper() = default;
+  // The line's shaped width, in 1/1000 of the text size.
+  virtual double LineUnits(std::string_view text) const = 0;
+  // One character (a UTF-8 sequence) on its own.
+  virtual double CharacterUnits(std::string_view ch) const = 0;
+  // The runs that show the line from the current text position, in visual order. Showing
+  // text records the glyphs it uses for the fonts' subsets.
+  virtual std::vector<TPDFShownRun> ShowLine(std::string_view text) = 0;
 };
 
 class TPDFFont final : public TPDFGlyphWidths {
@@ -67,6 +96,8 @@ class TPDFFont final : public TPDFGlyphWidths {
   // Sets the font up as standard font 0..13 and makes its dictionary a new indirect object
   // through the pool's OnNewIndirect. False, and nothing changed, for other indexes.
   bool InitStandard(int index);
+  // The metrics of standard font 0..13 only, without a dictionary (to ask what it can show).
+  bool InitStandardMetrics(int index);
   // Reads kind, names and metrics from a font dictionary given by reference (or directly).
   // False when it is not a dictionary: kind 0, no metrics.
   bool LoadFromDictionary(TPDFObject* fontRef);
@@ -91,6 +122,18 @@ class TPDFFont final : public TPDFGlyphWidths {
   // A new reference to the font dictionary, for resource dictionaries; nothing when the
   // dictionary is not an indirect object.
   TPDFIndRef* NewReference() const;
+
+  // The text the painter takes for characters in this font: Windows-1252 bytes for a simple
+  // font, bytes U+0000..U+00FF for a composite one (shown through its ToUnicode map), UTF-8
+  // for a shaping font. False when a character other than a control has no code here with a
+  // glyph width (a width table that names no code at all is trusted for every code).
+  bool EncodeUnicode(std::u32string_view text, std::string& out) const;
+
+  // Set for a font that shapes its text (TPDFUnicodeFont): text is then UTF-8 and measured and
+  // shown through it. Not owned.
+  TPDFTextShaper* Shaper = nullptr;
+  bool Utf8Text() const override { return Shaper != nullptr; }
+  int64_t CharUnits(std::string_view ch) const override;
 
   // Composite fonts with a ToUnicode map: Unicode text (two bytes, high byte first) -> code.
   const std::map<std::string, std::string>& UnicodeMap() const { return UnicodeMap_; }

@@ -9,7 +9,8 @@
 //
 // Text arguments are bytes in the font's encoding and are written as given, except with a
 // composite font: there the text is single-byte text and is written through the font's
-// EncodeText, so that measuring and showing agree.
+// EncodeText, so that measuring and showing agree. A font with a shaper (TPDFUnicodeFont)
+// takes UTF-8 text in any script and shows it as shaped.
 #pragma once
 
 #include <cstdint>
@@ -297,6 +298,9 @@ class TPDFPainter {
   void AddArcSegments(double cx, double cy, double rx, double ry, double startAngle, double sweepAngle);
   std::string RotationText(double angle) const;
   std::string ShownText(std::string_view text) const;
+  // Shows text at the text position with op ("Tj" or "'"), through the font's shaper when it
+  // has one.
+  void ShowText(std::string_view text, std::string_view op);
   TPDFTextMeasure Measure() const;
   double LineWidthOf(std::string_view text) const;
   void DrawHighlight(double left, double baseline, double width);

@@ -97,7 +97,7 @@ bool TPDFPainter::DrawBlock(const std::vector<TBlockLine>& lines, double x, doub
   if (align == kAlignCenter || align == kAlignRight) {
     for (size_t i = 0; i < n; ++i) {
       AddLine("1 0 0 1 " + NumText(leftEdge[i]) + NumText(y - static_cast<double>(i) * pitch) + "Tm");
-      AddString(ShownText(lines[i].Text), "Tj");
+      ShowText(lines[i].Text, "Tj");
     }
   } else {
     AddLine("1 0 0 1 " + NumText(x) + NumText(y + pitch) + "Tm");
@@ -125,7 +125,7 @@ bool TPDFPainter::DrawBlock(const std::vector<TBlockLine>& lines, double x, doub
         AddLine(NumText(tc) + "Tc");
         lastTc = tc;
       }
-      AddString(ShownText(line.Text), "'");
+      ShowText(line.Text, "'");
     }
   }
   EndText(align == kAlignJustifyAll || align == kAlignJustifyParagraph);

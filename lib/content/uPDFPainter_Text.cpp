@@ -51,6 +51,32 @@ std::string TPDFPainter::ShownText(std::string_view text) const {
   return std::string(text);
 }
 
+void TPDFPainter::ShowText(std::string_view text, std::string_view op) {
+  if (!Font_->Shaper) {
+    AddString(ShownText(text), op);
+    return;
+  }
+  // A shaped line is shown as TJ arrays, in the faces and at the rises it needs; the font and
+  // rise of the text state are set back afterwards.
+  if (op == "'") AddLine("T*");
+  std::string_view face = Font_->ResourceName;
+  double rise = Rise_;
+  for (const TPDFShownRun& run : Font_->Shaper->ShowLine(text)) {
+    if (run.Face->ResourceName != face) {
+      face = run.Face->ResourceName;
+      AddLine(TPDFName(nullptr, TBytes(face)).ToText() + " " + NumText(FontSize_) + "Tf");
+    }
+    const double runRise = Rise_ + run.Rise * FontSize_ / 1000;
+    if (runRise != rise) {
+      rise = runRise;
+      AddLine(NumText(rise) + "Ts");
+    }
+    AddLine("[" + run.Items + "] TJ");
+  }
+  if (face != Font_->ResourceName) AddLine(Pending_[kPendFont]);
+  if (rise != Rise_) AddLine(NumText(Rise_) + "Ts");
+}
+
 void TPDFPainter::DrawHighlight(double left, double baseline, double width) {
   std::string fill = Pending_[kPendFillColor];
   Pending_[kPendFillColor] = HighlightColor_;
@@ -137,8 +163,8 @@ bool TPDFPainter::DrawText(std::string_view text, double x, double y) {
   WriteTextState();
   BeginText();
   AddLine("1 0 0 1 " + NumText(x) + NumText(y) + "Tm");
-  if (!Kerning_ || text.empty()) {
-    AddString(ShownText(text), "Tj");
+  if (!Kerning_ || text.empty() || Font_->Shaper) {
+    ShowText(text, "Tj");
   } else {
     AddLine("[");
     size_t runStart = 0;

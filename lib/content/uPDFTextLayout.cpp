@@ -17,11 +17,36 @@ TPDFTextRun TPDFTextMeasure::ByteRun(unsigned char b) const {
   return {Widths_.GlyphWidth(b), 1, b == ' ' ? 1 : 0};
 }
 
+TPDFTextRun TPDFTextMeasure::CharRun(std::string_view ch) const {
+  if (!Widths_.Utf8Text()) return ByteRun(static_cast<unsigned char>(ch[0]));
+  return {Widths_.CharUnits(ch), 1, ch == " " ? 1 : 0};
+}
+
+namespace {
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+}  // namespace
+
+size_t TPDFTextMeasure::CharLength(std::string_view text, size_t pos) const {
+  size_t end = pos + 1;
+  if (Widths_.Utf8Text())
+    while (end < text.size() && IsContinuation(text[end])) ++end;
+  return end - pos;
+}
+
+size_t TPDFTextMeasure::PreviousChar(std::string_view text, size_t pos) const {
+  size_t start = pos - 1;
+  if (Widths_.Utf8Text())
+    while (start > 0 && IsContinuation(text[start])) --start;
+  return start;
+}
+
 TPDFTextRun TPDFTextMeasure::Run(std::string_view text) const {
   TPDFTextRun run;
   run.GlyphUnits = Widths_.TextUnits(text);
   run.Spaces = std::count(text.begin(), text.end(), ' ');
-  run.Bytes = static_cast<int64_t>(text.size());
+  // Character spacing applies to each character (each glyph code of a shaped font).
+  run.Bytes = Widths_.Utf8Text() ? std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); })
+                                 : static_cast<int64_t>(text.size());
   return run;
 }
 
@@ -37,6 +62,8 @@ double TPDFTextMeasure::LineWidth(const TPDFTextRun& run) const {
 
 bool TPDFTextMeasure::Monotone() const {
   if (!(Spacing_.Scaling >= 0) || !(Spacing_.Size >= 0)) return false;
+  // Shaped glyphs have no negative advances.
+  if (Widths_.Utf8Text()) return Spacing_.CharSpacing >= 0;
   for (int b = 0; b < 256; ++b)
     if (!(Widths_.GlyphWidth(static_cast<unsigned char>(b)) * Spacing_.Size / 1000 + Spacing_.CharSpacing >= 0))
       return false;
@@ -58,6 +85,17 @@ std::vector<TPDFWrappedLine> WrapText(std::string_view text, std::string_view br
   // times however long its words are.
   const bool monotone = measure.Monotone();
   auto fits = [&](const TPDFTextRun& run) { return measure.LineWidth(run) <= width; };
+  // Adds the token's characters to candidate up to the first that overflows; the bytes that fit.
+  auto fittingPrefixOf = [&](std::string_view token, TPDFTextRun& candidate) {
+    size_t fitting = 0;
+    while (fitting < token.size()) {
+      const size_t len = measure.CharLength(token, fitting);
+      candidate += measure.CharRun(token.substr(fitting, len));
+      if (!fits(candidate)) break;
+      fitting += len;
+    }
+    return fitting;
+  };
   auto finish = [&](bool paragraphEnd) {
     lines.push_back({current, WordCountOf(current), paragraphEnd});
     current.clear();
@@ -99,22 +137,10 @@ std::vector<TPDFWrappedLine> WrapText(std::string_view text, std::string_view br
       whole += measure.Run(token);
       tokenFits = fits(whole);
       if (tokenFits) candidate = whole;
-      if (!tokenFits && current.empty())
-        for (unsigned char b : token) {
-          candidate += measure.ByteRun(b);
-          if (!fits(candidate)) break;
-          ++fittingPrefix;
-        }
+      if (!tokenFits && current.empty()) fittingPrefix = fittingPrefixOf(token, candidate);
     } else if (monotone) {
-      tokenFits = true;
-      for (unsigned char b : token) {
-        candidate += measure.ByteRun(b);
-        if (!fits(candidate)) {
-          tokenFits = false;
-          break;
-        }
-        ++fittingPrefix;
-      }
+      fittingPrefix = fittingPrefixOf(token, candidate);
+      tokenFits = fittingPrefix == token.size();
     } else {
       if (cachedEnd == end && cachedStart != npos && cachedStart <= start) {
         cachedRun -= measure.Run(text.substr(cachedStart, start - cachedStart));
@@ -137,15 +163,22 @@ std::vector<TPDFWrappedLine> WrapText(std::string_view text, std::string_view br
       pos = start;
       continue;
     }
-    // A word wider than the line on its own: keep its longest prefix that fits (one byte at
-    // least) and put the rest back in front of the remaining text.
+    // A word wider than the line on its own: keep its longest prefix that fits (one character
+    // at least) and put the rest back in front of the remaining text.
+    const size_t firstChar = measure.CharLength(token, 0);
     size_t keep;
     if (monotone) {
-      keep = std::max<size_t>(fittingPrefix, 1);
+      keep = std::max(fittingPrefix, firstChar);
     } else {
       size_t len = std::min(token.size(), kMaxSplitCandidates);
+      if (len < token.size()) len = measure.PreviousChar(token, len + 1);  // not inside a character
+      len = std::max(len, firstChar);
       TPDFTextRun run = measure.Run(token.substr(0, len));
-      while (len > 1 && !fits(run)) run -= measure.ByteRun(static_cast<unsigned char>(token[--len]));
+      while (len > firstChar && !fits(run)) {
+        const size_t start = measure.PreviousChar(token, len);
+        run -= measure.CharRun(token.substr(start, len - start));
+        len = start;
+      }
       keep = len;
     }
     current.assign(token.substr(0, keep));

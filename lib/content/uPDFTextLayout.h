@@ -44,6 +44,12 @@ class TPDFTextMeasure {
       : Widths_(widths), Spacing_(spacing) {}
 
   TPDFTextRun ByteRun(unsigned char b) const;
+  // One character: a byte, or a UTF-8 sequence for fonts whose text is UTF-8.
+  TPDFTextRun CharRun(std::string_view ch) const;
+  // Bytes of the character at pos (at least 1, never past the end).
+  size_t CharLength(std::string_view text, size_t pos) const;
+  // The start of the character before position pos (pos > 0).
+  size_t PreviousChar(std::string_view text, size_t pos) const;
   TPDFTextRun Run(std::string_view text) const;
   // (glyph units x size / 1000 + bytes x Tc + spaces x Tw) x Tz / 100
   double Width(const TPDFTextRun& run) const;
@@ -72,6 +78,6 @@ int32_t WordCountOf(std::string_view line);
 
 // Breaks text into lines no wider than width: at spaces, at every occurrence of breakText
 // (a paragraph end, also for an empty paragraph), and inside a word that is wider than the
-// width on its own (at least one byte per line).
+// width on its own (at least one character per line; a UTF-8 sequence is never cut).
 std::vector<TPDFWrappedLine> WrapText(std::string_view text, std::string_view breakText, double width,
                                       const TPDFTextMeasure& measure);

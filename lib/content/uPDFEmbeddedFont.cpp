@@ -1,0 +1,210 @@
+#include "uPDFEmbeddedFont.h"
+
+#include <cmath>
+
+#include "uPDFMD5.h"
+
+namespace {
+
+// bfchar blocks hold at most 100 entries (Adobe Technical Note #5411).
+constexpr size_t kMaxCMapBlock = 100;
+// Font descriptor flags (ISO 32000-1, Table 123).
+constexpr int32_t kFlagFixedPitch = 1;
+constexpr int32_t kFlagSerif = 2;
+constexpr int32_t kFlagSymbolic = 4;
+constexpr int32_t kFlagItalic = 64;
+// The descriptor must give a stem width; TrueType programs do not state one.
+constexpr int32_t kStemV = 80;
+// A subset font's name starts with six capital letters and "+" (ISO 32000-1, 9.6.4).
+constexpr int kTagLetters = 6;
+
+std::string Hex4(uint32_t v) {
+  static const char* const kDigits = "0123456789ABCDEF";
+  std::string out(4, '0');
+  for (int i = 3; i >= 0; --i, v >>= 4) out[static_cast<size_t>(i)] = kDigits[v & 15];
+  return out;
+}
+
+// A PostScript name without the characters a PDF name would have to escape.
+std::string CleanName(std::string name) {
+  for (char& c : name)
+    if (c <= ' ' || c >= 0x7F || std::string_view("#%()/<>[]{}").find(c) != std::string_view::npos) c = '-';
+  return name;
+}
+
+}  // namespace
+
+TPDFEmbeddedFont::TPDFEmbeddedFont(TPDFStructure* pool, std::shared_ptr<const TPDFFontFile> file, std::string resourceName)
+    : Pool_(pool), File_(std::move(file)), Resource_(pool, std::move(resourceName)) {
+  Resource_.Kind = kFontCIDType2;
+  Resource_.BaseFont = CleanName(File_->PostScriptName());
+  Resource_.Ascent = static_cast<int32_t>(std::lround(File_->Ascent()));
+  Resource_.Descent = static_cast<int32_t>(std::lround(File_->Descent()));
+  const double* box = File_->Box();
+  Resource_.BoxLeft = static_cast<int32_t>(std::lround(box[0]));
+  Resource_.BoxBottom = static_cast<int32_t>(std::lround(box[1]));
+  Resource_.BoxRight = static_cast<int32_t>(std::lround(box[2]));
+  Resource_.BoxTop = static_cast<int32_t>(std::lround(box[3]));
+  Resource_.DefaultWidth = 0;
+  TPDFDictionary* top = pool->NewDictionary();
+  top->SetValue("Type", pool->NewName("Font"));
+  top->SetValue("Subtype", pool->NewName("Type0"));
+  top->SetValue("BaseFont", pool->NewName(Resource_.BaseFont));
+  top->SetValue("Encoding", pool->NewName("Identity-H"));
+  if (pool->OnNewIndirect) pool->OnNewIndirect(this, top, Resource_.FontObjNum, Resource_.FontObjGen);
+}
+
+uint32_t TPDFEmbeddedFont::CodeFor(uint32_t glyph, std::u32string_view text) {
+  const auto key = std::make_pair(glyph, std::u32string(text));
+  if (const auto it = CodeOf_.find(key); it != CodeOf_.end()) return it->second;
+  if (Codes_.size() >= kMaxCodes) return 0;
+  Codes_.push_back({glyph, key.second, std::round(File_->Advance(glyph))});
+  const auto code = static_cast<uint32_t>(Codes_.size());
+  CodeOf_.emplace(key, code);
+  return code;
+}
+
+double TPDFEmbeddedFont::CodeWidth(uint32_t code) const {
+  return code >= 1 && code <= Codes_.size() ? Codes_[code - 1].Width : 0;
+}
+
+TPDFObject* TPDFEmbeddedFont::Lookup(int32_t num, int32_t gen) const {
+  return num > 0 && Pool_->OnLookupIndirect ? Pool_->OnLookupIndirect(nullptr, num, gen) : nullptr;
+}
+
+TPDFObject* TPDFEmbeddedFont::Object(std::pair<int32_t, int32_t>& ref, TPDFObject* fresh) {
+  if (TPDFObject* existing = Lookup(ref.first, ref.second); existing && existing->Kind() == fresh->Kind()) {
+    Pool_->Release(fresh);
+    return existing;
+  }
+  Pool_->OnNewIndirect(this, fresh, ref.first, ref.second);
+  return fresh;
+}
+
+std::string TPDFEmbeddedFont::SubsetTag() const {
+  std::string glyphs;
+  for (const TCode& c : Codes_) glyphs += Hex4(c.Glyph);
+  const std::string digest = MD5Digest(glyphs);
+  std::string tag;
+  for (int i = 0; i < kTagLetters; ++i) tag.push_back(static_cast<char>('A' + static_cast<unsigned char>(digest[static_cast<size_t>(i)]) % 26));
+  return tag;
+}
+
+std::string TPDFEmbeddedFont::ToUnicodeCMap() const {
+  std::string entries;
+  size_t count = 0;
+  std::string out =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  auto flush = [&] {
+    if (count == 0) return;
+    out += std::to_string(count) + " beginbfchar\n" + entries + "endbfchar\n";
+    entries.clear();
+    count = 0;
+  };
+  for (size_t i = 0; i < Codes_.size(); ++i) {
+    if (Codes_[i].Text.empty()) continue;
+    // The text as UTF-16BE code units (ISO 32000-1, 9.10.3).
+    std::string hex;
+    for (char32_t cp : Codes_[i].Text) {
+      if (cp < 0x10000) {
+        hex += Hex4(cp);
+      } else {
+        hex += Hex4(0xD800 + ((cp - 0x10000) >> 10));
+        hex += Hex4(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      }
+    }
+    entries += "<" + Hex4(static_cast<uint32_t>(i + 1)) + "> <" + hex + ">\n";
+    if (++count == kMaxCMapBlock) flush();
+  }
+  flush();
+  out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return out;
+}
+
+bool TPDFEmbeddedFont::Emit() {
+  if (EverEmitted_ && EmittedCodes_ == Codes_.size()) return true;
+  TPDFObject* topObject = Lookup(Resource_.FontObjNum, Resource_.FontObjGen);
+  TPDFDictionary* top = topObject ? topObject->AsDictionary() : nullptr;
+  if (!top || !Pool_->OnNewIndirect) return false;
+  std::vector<uint32_t> glyphs;
+  glyphs.reserve(Codes_.size());
+  for (const TCode& c : Codes_) glyphs.push_back(c.Glyph);
+  std::string program;
+  std::vector<uint32_t> newGlyphs;
+  // A font the subsetter cannot handle is embedded whole rather than left without a program.
+  if (!File_->Subset(glyphs, program, newGlyphs)) {
+    if (!File_->WholeProgram(program)) return false;
+    newGlyphs = glyphs;
+  }
+  TPDFStructure& p = *Pool_;
+  const std::string baseFont = SubsetTag() + "+" + Resource_.BaseFont;
+  auto ref = [&p](const std::pair<int32_t, int32_t>& r) { return p.NewReference(r.first, r.second); };
+
+  auto* fontFile = static_cast<TPDFStream*>(Object(Program_, p.NewStream(TBytes())));
+  fontFile->Dict->Clear();
+  fontFile->SetData(program, true);
+  fontFile->Dict->SetValue("Length1", p.NewNumber(static_cast<double>(program.size())));
+
+  // Code n shows the subset's glyph newGlyphs[n - 1]; code 0 is .notdef.
+  std::string map(2 * (Codes_.size() + 1), '\0');
+  for (size_t i = 0; i < newGlyphs.size(); ++i) {
+    map[2 * (i + 1)] = static_cast<char>(newGlyphs[i] >> 8);
+    map[2 * (i + 1) + 1] = static_cast<char>(newGlyphs[i] & 0xFF);
+  }
+  auto* cidToGid = static_cast<TPDFStream*>(Object(CIDToGID_, p.NewStream(TBytes())));
+  cidToGid->Dict->Clear();
+  cidToGid->SetData(map, true);
+
+  auto* toUnicode = static_cast<TPDFStream*>(Object(ToUnicode_, p.NewStream(TBytes())));
+  toUnicode->Dict->Clear();
+  toUnicode->SetData(ToUnicodeCMap(), true);
+
+  auto* descriptor = static_cast<TPDFDictionary*>(Object(Descriptor_, p.NewDictionary()));
+  descriptor->Clear();
+  int32_t flags = kFlagSymbolic;
+  if (File_->FixedPitch()) flags |= kFlagFixedPitch;
+  if (File_->Serif()) flags |= kFlagSerif;
+  if (File_->ItalicAngle() != 0) flags |= kFlagItalic;
+  const double* box = File_->Box();
+  descriptor->SetValue("Type", p.NewName("FontDescriptor"));
+  descriptor->SetValue("FontName", p.NewName(baseFont));
+  descriptor->SetValue("Flags", p.NewNumber(flags));
+  descriptor->SetValue("FontBBox", p.NewRealArray({std::round(box[0]), std::round(box[1]), std::round(box[2]), std::round(box[3])}));
+  descriptor->SetValue("ItalicAngle", p.NewNumber(File_->ItalicAngle()));
+  descriptor->SetValue("Ascent", p.NewNumber(std::round(File_->Ascent())));
+  descriptor->SetValue("Descent", p.NewNumber(std::round(File_->Descent())));
+  descriptor->SetValue("CapHeight", p.NewNumber(std::round(File_->CapHeight())));
+  descriptor->SetValue("StemV", p.NewNumber(kStemV));
+  descriptor->SetValue("FontFile2", ref(Program_));
+
+  auto* descendant = static_cast<TPDFDictionary*>(Object(Descendant_, p.NewDictionary()));
+  descendant->Clear();
+  descendant->SetValue("Type", p.NewName("Font"));
+  descendant->SetValue("Subtype", p.NewName("CIDFontType2"));
+  descendant->SetValue("BaseFont", p.NewName(baseFont));
+  TPDFDictionary* system = p.NewDictionary();
+  system->SetValue("Registry", p.NewString("Adobe"));
+  system->SetValue("Ordering", p.NewString("Identity"));
+  system->SetValue("Supplement", p.NewNumber(0));
+  descendant->SetValue("CIDSystemInfo", system);
+  descendant->SetValue("FontDescriptor", ref(Descriptor_));
+  // Codes are consecutive from 1: one list of widths (ISO 32000-1, 9.7.4.3).
+  TPDFArray* widths = p.NewArray();
+  for (const TCode& c : Codes_) widths->Add(p.NewNumber(c.Width));
+  descendant->SetValue("W", p.NewArrayOf({p.NewNumber(1), widths}));
+  descendant->SetValue("CIDToGIDMap", ref(CIDToGID_));
+
+  top->Clear();
+  top->SetValue("Type", p.NewName("Font"));
+  top->SetValue("Subtype", p.NewName("Type0"));
+  top->SetValue("BaseFont", p.NewName(baseFont));
+  top->SetValue("Encoding", p.NewName("Identity-H"));
+  top->SetValue("DescendantFonts", p.NewArrayOf({ref(Descendant_)}));
+  top->SetValue("ToUnicode", ref(ToUnicode_));
+  EmittedCodes_ = static_cast<uint32_t>(Codes_.size());
+  EverEmitted_ = true;
+  return true;
+}

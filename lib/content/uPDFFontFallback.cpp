@@ -1,0 +1,119 @@
+#include "uPDFFontFallback.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string KeyOf(const TPDFFontLocation& location) { return location.Path + "#" + std::to_string(location.FaceIndex); }
+
+}  // namespace
+
+TPDFFontFallback::TPDFFontFallback(TPDFStructure* pool, TNameSource newName) : Pool_(pool), NewName_(std::move(newName)) {}
+
+TPDFFontFallback::~TPDFFontFallback() = default;
+
+std::shared_ptr<const TPDFFontFile> TPDFFontFallback::FileAt(const TPDFFontLocation& location) {
+  const std::string key = KeyOf(location);
+  if (const auto it = Files_.find(key); it != Files_.end()) return it->second;
+  std::shared_ptr<const TPDFFontFile> file = TPDFFontFile::Load(location.Path, location.FaceIndex);
+  Files_.emplace(key, file);
+  return file;
+}
+
+TPDFEmbeddedFont* TPDFFontFallback::Embed(const std::string& key, const std::shared_ptr<const TPDFFontFile>& file) {
+  for (auto& [k, font] : Embedded_)
+    if (k == key) return font.get();
+  auto font = std::make_unique<TPDFEmbeddedFont>(Pool_, file, NewName_ ? NewName_() : "KavoFfallback");
+  if (font->Resource().FontObjNum <= 0) return nullptr;  // a pool without a document
+  Embedded_.emplace_back(key, std::move(font));
+  return Embedded_.back().second.get();
+}
+
+TPDFUnicodeFont* TPDFFontFallback::SetOf(const std::vector<TPDFEmbeddedFont*>& faces) {
+  std::unique_ptr<TPDFUnicodeFont>& set = Sets_[faces];
+  if (!set) set = std::make_unique<TPDFUnicodeFont>(faces);
+  return set.get();
+}
+
+namespace {
+
+// The characters of text that need a glyph, each once, in text order.
+std::u32string NeededCharacters(std::u32string_view text) {
+  std::u32string needed;
+  for (char32_t cp : text)
+    if (!TPDFUnicodeFont::NeedsNoGlyph(cp) && needed.find(cp) == std::u32string::npos) needed.push_back(cp);
+  return needed;
+}
+
+bool Covers(const TPDFFontFile& file, std::u32string_view chars) {
+  return std::all_of(chars.begin(), chars.end(), [&file](char32_t cp) { return file.HasGlyph(cp); });
+}
+
+}  // namespace
+
+std::vector<TPDFFontFallback::TCandidate> TPDFFontFallback::Candidates(std::u32string_view chars) {
+  std::vector<TCandidate> candidates;
+  for (const TPDFFontLocation& location : Locator_.FontsFor(chars))
+    if (std::shared_ptr<const TPDFFontFile> file = FileAt(location)) candidates.emplace_back(KeyOf(location), std::move(file));
+  return candidates;
+}
+
+std::u32string TPDFFontFallback::Unshowable(std::u32string_view text) {
+  std::u32string missing;
+  const std::u32string needed = NeededCharacters(text);
+  for (char32_t cp : needed)
+    if (std::none_of(Embedded_.begin(), Embedded_.end(), [cp](const auto& e) { return e.second->File().HasGlyph(cp); }))
+      missing.push_back(cp);
+  if (missing.empty()) return missing;
+  std::u32string unshowable;
+  const std::vector<TCandidate> candidates = Candidates(missing);
+  for (char32_t cp : missing)
+    if (std::none_of(candidates.begin(), candidates.end(), [cp](const TCandidate& c) { return c.second->HasGlyph(cp); }))
+      unshowable.push_back(cp);
+  return unshowable;
+}
+
+TPDFUnicodeFont* TPDFFontFallback::FontFor(std::u32string_view text, char32_t* missing) {
+  std::u32string needed = NeededCharacters(text);
+  // Text of invisible characters only is shown by any face.
+  if (needed.empty()) needed = U" ";
+  // A face embedded already that has every character keeps the document to the fonts it has.
+  for (auto& [key, font] : Embedded_)
+    if (Covers(font->File(), needed)) return SetOf({font.get()});
+
+  const std::vector<TCandidate> candidates = Candidates(needed);
+  for (const auto& [key, file] : candidates)
+    if (Covers(*file, needed)) {
+      TPDFEmbeddedFont* font = Embed(key, file);
+      return font ? SetOf({font}) : nullptr;
+    }
+  // No one face has everything: as few as cover it, in the locator's order.
+  std::u32string remaining = needed;
+  std::vector<TPDFEmbeddedFont*> faces;
+  for (const auto& [key, file] : candidates) {
+    const auto covered = [&file = *file](char32_t cp) { return file.HasGlyph(cp); };
+    if (std::none_of(remaining.begin(), remaining.end(), covered)) continue;
+    TPDFEmbeddedFont* font = Embed(key, file);
+    if (!font) return nullptr;
+    faces.push_back(font);
+    remaining.erase(std::remove_if(remaining.begin(), remaining.end(), covered), remaining.end());
+    if (remaining.empty()) break;
+  }
+  if (!remaining.empty() || faces.empty()) {
+    if (missing) *missing = remaining.empty() ? 0 : remaining.front();
+    return nullptr;
+  }
+  return SetOf(faces);
+}
+
+bool TPDFFontFallback::Flush() {
+  bool all = true;
+  for (auto& [key, font] : Embedded_) all = font->Emit() && all;
+  return all;
+}
+
+std::vector<const TPDFEmbeddedFont*> TPDFFontFallback::EmbeddedFonts() const {
+  std::vector<const TPDFEmbeddedFont*> fonts;
+  for (const auto& [key, font] : Embedded_) fonts.push_back(font.get());
+  return fonts;
+}

@@ -1,0 +1,178 @@
+#include "uPDFFontFile.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// Tables a PDF viewer never reads from an embedded TrueType program: shaping is done when the
+// content is written, so the layout tables only add bytes (ISO 32000-1, 9.9 lists what counts).
+constexpr hb_tag_t kDroppedTables[] = {
+    HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'), HB_TAG('k', 'e', 'r', 'n'),
+    HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'), HB_TAG('M', 'A', 'T', 'H'), HB_TAG('D', 'S', 'I', 'G'),
+    HB_TAG('v', 'h', 'e', 'a'), HB_TAG('v', 'm', 't', 'x'), HB_TAG('V', 'O', 'R', 'G'), HB_TAG('g', 'a', 's', 'p'),
+};
+
+// Panose serif styles 11..13 are the sans-serif ones (OS/2 table, panose byte 1).
+constexpr unsigned char kFirstSansStyle = 11;
+constexpr unsigned char kLastSansStyle = 13;
+
+// Owns a FreeType library and face for the constructor's scope.
+struct TFreeTypeFace {
+  FT_Library Library = nullptr;
+  FT_Face Face = nullptr;
+  TFreeTypeFace(const std::string& bytes, int32_t index) {
+    if (FT_Init_FreeType(&Library) != 0) {
+      Library = nullptr;
+      return;
+    }
+    if (FT_New_Memory_Face(Library, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
+                           index, &Face) != 0)
+      Face = nullptr;
+  }
+  ~TFreeTypeFace() {
+    if (Face) FT_Done_Face(Face);
+    if (Library) FT_Done_FreeType(Library);
+  }
+};
+
+bool HasTable(hb_face_t* face, hb_tag_t tag) {
+  hb_blob_t* table = hb_face_reference_table(face, tag);
+  const bool present = hb_blob_get_length(table) > 0;
+  hb_blob_destroy(table);
+  return present;
+}
+
+}  // namespace
+
+std::unique_ptr<TPDFFontFile> TPDFFontFile::Load(const std::string& path, int32_t faceIndex) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return in.bad() ? nullptr : FromBytes(std::move(bytes), faceIndex);
+}
+
+std::unique_ptr<TPDFFontFile> TPDFFontFile::FromBytes(std::string bytes, int32_t faceIndex) {
+  std::unique_ptr<TPDFFontFile> file(new TPDFFontFile());
+  file->Bytes_ = std::move(bytes);
+  if (faceIndex < 0 || !file->Open(faceIndex)) return nullptr;
+  return file;
+}
+
+TPDFFontFile::~TPDFFontFile() {
+  hb_font_destroy(Font_);
+  hb_face_destroy(Face_);
+  hb_blob_destroy(Blob_);
+}
+
+bool TPDFFontFile::Open(int32_t faceIndex) {
+  if (Bytes_.empty()) return false;
+  Blob_ = hb_blob_create(Bytes_.data(), static_cast<unsigned int>(Bytes_.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  Face_ = hb_face_create(Blob_, static_cast<unsigned int>(faceIndex));
+  GlyphCount_ = hb_face_get_glyph_count(Face_);
+  if (GlyphCount_ == 0 || !HasTable(Face_, HB_TAG('g', 'l', 'y', 'f'))) return false;
+  UnitsPerEm_ = hb_face_get_upem(Face_);
+  if (UnitsPerEm_ == 0) return false;
+  Font_ = hb_font_create(Face_);
+  hb_font_set_scale(Font_, static_cast<int>(UnitsPerEm_), static_cast<int>(UnitsPerEm_));
+
+  TFreeTypeFace ft(Bytes_, faceIndex);
+  if (!ft.Face) return false;
+  // Licences that forbid embedding, or allow bitmaps only (OpenType OS/2 fsType).
+  const FT_UShort fsType = FT_Get_FSType_Flags(ft.Face);
+  if (fsType & (FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING | FT_FSTYPE_BITMAP_EMBEDDING_ONLY)) return false;
+  const char* psName = FT_Get_Postscript_Name(ft.Face);
+  PostScriptName_ = psName ? psName : "Unnamed";
+  Ascent_ = ToThousandths(ft.Face->ascender);
+  Descent_ = ToThousandths(ft.Face->descender);
+  Box_[0] = ToThousandths(ft.Face->bbox.xMin);
+  Box_[1] = ToThousandths(ft.Face->bbox.yMin);
+  Box_[2] = ToThousandths(ft.Face->bbox.xMax);
+  Box_[3] = ToThousandths(ft.Face->bbox.yMax);
+  CapHeight_ = Ascent_;
+  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft.Face, FT_SFNT_OS2))) {
+    if (os2->version != 0xFFFF && os2->version >= 2 && os2->sCapHeight > 0) CapHeight_ = ToThousandths(os2->sCapHeight);
+    const unsigned char serifStyle = os2->panose[1];
+    Serif_ = serifStyle > 1 && (serifStyle < kFirstSansStyle || serifStyle > kLastSansStyle);
+  }
+  if (const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(ft.Face, FT_SFNT_POST))) {
+    ItalicAngle_ = static_cast<double>(post->italicAngle) / 65536.0;
+    FixedPitch_ = post->isFixedPitch != 0;
+  }
+  return true;
+}
+
+uint32_t TPDFFontFile::GlyphFor(char32_t cp) const {
+  hb_codepoint_t glyph = 0;
+  return hb_font_get_nominal_glyph(Font_, cp, &glyph) ? glyph : 0;
+}
+
+double TPDFFontFile::Advance(uint32_t glyph) const { return ToThousandths(hb_font_get_glyph_h_advance(Font_, glyph)); }
+
+std::vector<TPDFShapedGlyph> TPDFFontFile::Shape(std::u32string_view text, size_t start, size_t length,
+                                                 bool rightToLeft) const {
+  std::vector<TPDFShapedGlyph> glyphs;
+  if (length == 0 || start + length > text.size()) return glyphs;
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
+                      static_cast<unsigned int>(start), static_cast<int>(length));
+  hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(Font_, buffer, nullptr, 0);
+  unsigned int count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+  glyphs.reserve(count);
+  for (unsigned int i = 0; i < count; ++i)
+    glyphs.push_back({info[i].codepoint, static_cast<uint32_t>(info[i].cluster - start), ToThousandths(pos[i].x_advance),
+                      ToThousandths(pos[i].x_offset), ToThousandths(pos[i].y_offset)});
+  hb_buffer_destroy(buffer);
+  return glyphs;
+}
+
+bool TPDFFontFile::Subset(const std::vector<uint32_t>& glyphs, std::string& program, std::vector<uint32_t>& newGlyphs) const {
+  hb_subset_input_t* input = hb_subset_input_create_or_fail();
+  if (!input) return false;
+  hb_set_t* keep = hb_subset_input_glyph_set(input);
+  hb_set_add(keep, 0);
+  for (uint32_t g : glyphs) hb_set_add(keep, g);
+  hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+  for (hb_tag_t tag : kDroppedTables) hb_set_add(dropped, tag);
+  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING);
+  hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(Face_, input);
+  hb_subset_input_destroy(input);
+  if (!plan) return false;
+  hb_face_t* subset = hb_subset_plan_execute_or_fail(plan);
+  bool done = false;
+  if (subset) {
+    const hb_map_t* mapping = hb_subset_plan_old_to_new_glyph_mapping(plan);
+    newGlyphs.clear();
+    done = true;
+    for (uint32_t g : glyphs) {
+      const hb_codepoint_t mapped = hb_map_get(mapping, g);
+      if (mapped == HB_MAP_VALUE_INVALID) done = false;
+      newGlyphs.push_back(mapped == HB_MAP_VALUE_INVALID ? 0 : mapped);
+    }
+    hb_blob_t* blob = hb_face_reference_blob(subset);
+    unsigned int length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    program.assign(data ? data : "", length);
+    if (length == 0) done = false;
+    hb_blob_destroy(blob);
+    hb_face_destroy(subset);
+  }
+  hb_subset_plan_destroy(plan);
+  return done;
+}
+
+bool TPDFFontFile::WholeProgram(std::string& program) const {
+  if (Bytes_.compare(0, 4, "ttcf") == 0) return false;
+  program = Bytes_;
+  return true;
+}
