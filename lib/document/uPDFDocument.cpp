@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "uPDFFontFallback.h"
 #include "uPDFForm.h"
 #include "uPDFStandardSecurity.h"
 #include "uPDFTextUtils.h"
@@ -35,6 +36,7 @@ TPDFDocument::~TPDFDocument() {
 
 void TPDFDocument::Init() {
   DropForm();
+  FontFallback_.reset();
   CloseSwapStream();
   SwapFileName_.clear();
   SwapReadPos_ = 0;
@@ -62,6 +64,7 @@ void TPDFDocument::Init() {
 
 void TPDFDocument::Clear() {
   DropForm();
+  FontFallback_.reset();
   Store_.clear();
   Index_.clear();
   Highest_ = 0;

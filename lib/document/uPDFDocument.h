@@ -42,6 +42,7 @@ constexpr size_t kSwapThreshold = 1024;
 // Where the writer's bytes go: a file, a memory string or a caller's stream. Position counts
 // from the first byte the writer wrote. Write throws on failure.
 class TPDFForm;
+class TPDFFontFallback;
 
 class TPDFOutput {
  public:
@@ -197,6 +198,9 @@ class TPDFDocument {
   int32_t IndexOfFont(const TPDFFont* font) const;
   // A generated resource name (prefix + 8 hexadecimal digits) unique within this document.
   std::string NewResourceName(std::string_view prefix);
+  // The fonts embedded for text the document's own fonts cannot show (made on first use);
+  // written out before every save.
+  TPDFFontFallback& FontFallback();
 
   std::string Version;        // the header's version text, for example "1.4"
   bool Linearized = false;    // the source announced itself as linearized
@@ -293,6 +297,8 @@ class TPDFDocument {
   bool FormLookedFor_ = false;
   std::unique_ptr<TPDFSecurityHandler> Security_;
   std::vector<std::unique_ptr<TPDFFont>> Fonts_;
+  // Names objects of the pool by number only: dropped with the store.
+  std::unique_ptr<TPDFFontFallback> FontFallback_;
   int32_t ResourceCounter_ = 0;  // shared by every generated resource name
   std::vector<TSeparationColor> SeparationColors_;
   // Images join the document here.

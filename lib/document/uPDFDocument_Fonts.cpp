@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "uPDFDocument.h"
+#include "uPDFFontFallback.h"
 #include "uPDFResourceNames.h"
 #include "uPDFFontData.h"
 
@@ -27,4 +28,10 @@ int32_t TPDFDocument::IndexOfFont(const TPDFFont* font) const {
 std::string TPDFDocument::NewResourceName(std::string_view prefix) {
   // The document's address tells documents apart within the process.
   return NewDocumentResourceName(prefix, ResourceCounter_, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this)));
+}
+
+TPDFFontFallback& TPDFDocument::FontFallback() {
+  if (!FontFallback_)
+    FontFallback_ = std::make_unique<TPDFFontFallback>(Parser_.get(), [this] { return NewResourceName(kFontNamePrefix); });
+  return *FontFallback_;
 }

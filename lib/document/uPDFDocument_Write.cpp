@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "uPDFDocument.h"
+#include "uPDFFontFallback.h"
 #include "uPDFOutput.h"
 
 namespace {
@@ -107,6 +108,8 @@ bool TPDFDocument::SaveTo(TPDFOutput& out) {
     if (SaveBlocked()) return false;
     // Drawing on the current page reaches its content stream when the stream is read.
     PageTree_->FlushDrawing();
+    // Embedded fonts are subset for every glyph drawn so far.
+    if (FontFallback_) FontFallback_->Flush();
     XRefItems_.clear();
     out.Write("%PDF-" + Version + "\n");
     out.Write(std::string_view(kBinaryComment, sizeof(kBinaryComment) - 1));
