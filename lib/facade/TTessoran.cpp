@@ -12,6 +12,7 @@
 #include "uPDFDocument.h"
 #include "uPDFRandom.h"
 #include "uPDFTextUtils.h"
+#include "uPDFUnicodeText.h"
 
 namespace fs = std::filesystem;
 
@@ -136,6 +137,13 @@ int32_t TTessoran::SetJPEGQuality(int32_t quality) {
   JPEGQuality_ = quality < kMinJPEGQuality ? kMinJPEGQuality : quality > kMaxJPEGQuality ? kMaxJPEGQuality : quality;
   return 1;
 }
+
+int32_t TTessoran::SetUnicodeText(int32_t on) {
+  UnicodeText_ = on != 0;
+  return 1;
+}
+
+TTextCoding TTessoran::Coding() const { return UnicodeText_ ? TTextCoding::Utf8 : TTextCoding::Windows1252; }
 
 std::string TTessoran::Win1252ToUtf8(const std::string& text) { return ::Win1252ToUtf8(text); }
 

@@ -5,10 +5,11 @@
 // page and font) unless it works on the list itself.
 //
 // Conventions: indexes count from 1; documents and fonts cross as integer handles, never 0;
-// failures give 0, 0.0 or an empty string; text crosses as Windows-1252 bytes; coordinates
-// cross in the selected document's measurement units and origin corner (points and
-// bottom-left by default). Nothing raised inside the library escapes a method: each body runs
-// inside Guarded. Only the operations that say so set the last-error code.
+// failures give 0, 0.0 or an empty string; text crosses as Windows-1252 bytes, or as UTF-8
+// once SetUnicodeText is on (see there); coordinates cross in the selected document's
+// measurement units and origin corner (points and bottom-left by default). Nothing raised
+// inside the library escapes a method: each body runs inside Guarded. Only the operations that
+// say so set the last-error code.
 //
 // The methods are split by family: TTessoran.cpp (life cycle, settings), _Documents (list,
 // load, save, information), _Pages, _Units (measurement), _Text (fonts and text), _Annots
@@ -27,6 +28,7 @@ class TPDFDocument;
 class TPDFFont;
 class TPDFField;
 class TPDFForm;
+enum class TTextCoding : uint8_t;
 
 class TTessoran {
  public:
@@ -82,6 +84,21 @@ class TTessoran {
   int32_t JPEGQuality() const { return JPEGQuality_; }
   // Called with the overall percentage by long file operations, when it changes.
   void SetProgressCallback(TProgressCallback callback) { Progress_ = std::move(callback); }
+
+  // The Unicode text switch, off by default. Off, text crosses every method as Windows-1252
+  // bytes, exactly as it always has: characters outside Windows-1252 read as "?" and cannot be
+  // written. On (nonzero), every text crossing a method is UTF-8: titles, values and default
+  // values, sub names and their display names, descriptions, captions, scripts and links,
+  // information entries, annotation texts, font names as read, and the text of DrawText. Text
+  // strings are then read completely (PDFDocEncoding, UTF-16BE behind FE FF, UTF-8 behind
+  // EF BB BF) and written as PDFDocEncoding when every character has a byte there, else as
+  // UTF-16BE; names (button states, font names) read as UTF-8 where their bytes are UTF-8, else
+  // as Windows-1252 bytes, and states are found by that text. A method given text that is not
+  // UTF-8 refuses it (0). File names are the file system's bytes in either setting (UTF-8 on
+  // this platform); passwords are bytes, as the file's security handler takes them. The
+  // window and the command-line tool always switch it on. Returns 1.
+  int32_t SetUnicodeText(int32_t on);
+  int32_t UnicodeText() const { return UnicodeText_ ? 1 : 0; }
 
   // ---- documents (TTessoran_Documents.cpp) ----
   int32_t DocumentCount() const { return static_cast<int32_t>(Documents_.size()); }
@@ -199,7 +216,8 @@ class TTessoran {
   // Size in points; adds Helvetica first when the document has no font.
   int32_t SetTextSize(double size);
   double GetTextSize();
-  // Draws one line of text with its baseline start at (x, y); 0 without a font.
+  // Draws one line of text with its baseline start at (x, y); 0 without a font, and (Unicode
+  // text on) for a character outside Windows-1252, which the standard fonts cannot show.
   int32_t DrawText(double x, double y, const std::string& text);
 
   // ---- text conversion for hosts (TTessoran.cpp) ----
@@ -254,7 +272,19 @@ class TTessoran {
   int32_t GetFormFieldReadOnly(int32_t index);
   int32_t GetFormFieldRotation(int32_t index);                      // (R)
   int32_t GetFormFieldSubCount(int32_t index);
+  // A check box's or radio group's state names, or a choice field's options (their export
+  // values, decoded).
   std::string GetFormFieldSubName(int32_t index, int32_t sub);
+  // What a person reads for sub name sub: a choice option's display text (the second string of
+  // an [export display] pair of /Opt); the sub name itself otherwise.
+  std::string GetFormFieldSubDisplayName(int32_t index, int32_t sub);
+  // The selected options of a choice field, one text each (a multiple-selection list's /V
+  // array, which GetFormFieldValue gives as ""); empty for other fields.
+  std::vector<std::string> GetFormFieldSelection(int32_t index);
+  // The characters of value that the field could not show if its appearance were drawn by the
+  // library (neither its /DA font nor an installed font has them), as text; empty when every
+  // character shows, and for fields whose appearance shows no value.
+  std::string FormFieldUnshownText(int32_t index, const std::string& value);
   // The sub-field index of sub name sub (1-based) of a check box or radio group; 0 otherwise.
   int32_t GetFormFieldSubTempIndex(int32_t index, int32_t sub);     // (R)
   // Position of the widget in its page's /Annots, from 1; ask GetFormFieldPage first for
@@ -341,11 +371,21 @@ class TTessoran {
   // sets the last error 105). Each change is followed by the field-changed step: with the
   // form's /NeedAppearances missing or true the changed field's appearance is removed and
   // /NeedAppearances becomes true (the viewer draws it); with it false the library draws the
-  // appearance of text fields, push buttons and signature fields itself. Values are
-  // Windows-1252; a check box or radio value is a state name (GetFormFieldSubName).
+  // appearance of text fields, push buttons and signature fields itself. A check box or radio
+  // value is a state name (GetFormFieldSubName); a choice value names an option by its export
+  // value or, when none has it, by its display text. A value the library would have to draw
+  // (/NeedAppearances false) with a character no font shows (FormFieldUnshownText) is refused.
+  //
+  // SetFormFieldValue adds its option to a multiple-selection list (never twice); the whole
+  // selection is set by SetFormFieldSelection.
   int32_t SetFormFieldValue(int32_t index, const std::string& value);
-  // Every field whose full title equals title, in list order; 0 when none matches.
+  // Every field whose full title equals title, in list order; 0 when none matches (nothing is
+  // set when the value is refused for one of them).
   int32_t SetFormFieldValueByTitle(const std::string& title, const std::string& value);
+  // The whole selection of a choice field: every value must name an option; /V and /I then name
+  // exactly those (no value clears the selection). More than one value needs a
+  // multiple-selection list. 0, and nothing changed, otherwise.
+  int32_t SetFormFieldSelection(int32_t index, const std::vector<std::string>& values);
   int32_t SetFormFieldDefaultValue(int32_t index, const std::string& value);
   // 0 left, 1 centred, 2 right (3 is taken as given).
   int32_t SetFormFieldAlignment(int32_t index, int32_t alignment);        // (R)
@@ -360,7 +400,8 @@ class TTessoran {
   // the number of form fonts afterwards, 0 when refused.
   int32_t AddFormFont(int32_t fontHandle);
   int32_t RemoveAppearanceStream(int32_t index);                          // (R)
-  // Draws the field's appearance now, and those of the widgets below it that show its value.
+  // Draws the field's appearance now, and those of the widgets below it that show its value; 0
+  // when a character of its value has no glyph in any font (the appearance then stays).
   int32_t UpdateAppearanceStream(int32_t index);                          // (R)
   // The form's /NeedAppearances: nonzero asks viewers to draw every field themselves; 0 has
   // later changes draw the appearances in the library.
@@ -433,6 +474,12 @@ class TTessoran {
   double NewPageWidth();
   double NewPageHeight();
 
+  // How text crosses the methods (SetUnicodeText).
+  TTextCoding Coding() const;
+  // A value SetFormFieldValue may write into f: text of the coding, and shown by the
+  // appearance the library will draw after the change.
+  bool ValueAccepted(TPDFField& f, const std::string& value);
+
   // Conversions between points (bottom-left origin) and the selected document's units and
   // origin corner; the form-field methods use them too.
   double UnitFactor();
@@ -457,4 +504,5 @@ class TTessoran {
   int32_t ProgressFileNumber_ = 1;
   int32_t ProgressFileCount_ = 1;
   int32_t LastProgress_ = -1;
+  bool UnicodeText_ = false;
 };

@@ -2,6 +2,7 @@
 #include "TTessoran.h"
 #include "uPDFAnnots.h"
 #include "uPDFDocument.h"
+#include "uPDFUnicodeText.h"
 
 int32_t TTessoran::AnnotationCount() {
   return Guarded(0, [&] { return Doc().PageTree().Annots().Count(); });
@@ -19,7 +20,7 @@ std::string TTessoran::GetAnnotStrProperty(int32_t index, int32_t key) {
   return Guarded(std::string(), [&] {
     TPDFAnnots& annots = Doc().PageTree().Annots();
     annots.Load(index - 1);
-    return annots.TextProp(key);
+    return annots.TextProp(key, Coding());
   });
 }
 

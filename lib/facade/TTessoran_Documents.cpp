@@ -5,6 +5,7 @@
 
 #include "TTessoran.h"
 #include "uPDFDocument.h"
+#include "uPDFUnicodeText.h"
 #include "uPDFTextUtils.h"
 
 namespace fs = std::filesystem;
@@ -146,6 +147,6 @@ std::string TTessoran::GetInformation(int32_t key) {
       info = slot->GetValue();
     }
     TPDFDictionary* dict = info ? info->AsDictionary() : nullptr;
-    return dict ? DecodePDFDocText(dict->GetText(kInfoKeys[key])) : std::string();
+    return dict ? TextFromPDF(dict->GetText(kInfoKeys[key]), Coding()) : std::string();
   });
 }

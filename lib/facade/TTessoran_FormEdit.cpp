@@ -55,13 +55,13 @@ int32_t TTessoran::CreateField(const std::string& title, int32_t fieldType) {
   if (!form) return 0;
   const std::string name = WithoutDots(title);
   TPDFIndRef* ref = doc.AddObjectRef(doc.Parser().NewDictionary());
-  TPDFField* field = form->NewField(name, static_cast<uint8_t>(fieldType), ref);
+  TPDFField* field = form->NewField(name, static_cast<uint8_t>(fieldType), ref, Coding());
   if (!field) return 0;
   TPDFPageTree& tree = doc.PageTree();
   tree.AddFieldWidget(ref);
   field->SetPageEntry(tree.CurrentPage(), tree.CurrentPageRef());
   field->SetDASize(kNewFieldTextSize);
-  return form->FindTitle(name) + 1;
+  return form->FindTitle(name, Coding()) + 1;
 }
 
 int32_t TTessoran::NewFormField(const std::string& title, int32_t fieldType) {
@@ -112,15 +112,13 @@ int32_t TTessoran::SetFormFieldCalcOrder(int32_t index, int32_t position) {
 
 int32_t TTessoran::FormFieldJavaScriptAction(int32_t index, const std::string& actionType, const std::string& script) {
   return ChangeField(index, false, 0, [&](TPDFField& f) {
-    f.SetAction(actionType, TPDFField::TActionKind::JavaScript, script);
-    return 1;
+    return f.SetAction(actionType, TPDFField::TActionKind::JavaScript, script, Coding()) ? 1 : 0;
   });
 }
 
 int32_t TTessoran::FormFieldWebLinkAction(int32_t index, const std::string& actionType, const std::string& link) {
   return ChangeField(index, true, 0, [&](TPDFField& f) {
-    f.SetAction(actionType, TPDFField::TActionKind::URI, link);
-    return 1;
+    return f.SetAction(actionType, TPDFField::TActionKind::URI, link, Coding()) ? 1 : 0;
   });
 }
 
@@ -160,11 +158,11 @@ int32_t TTessoran::SetFormFieldMaxLen(int32_t index, int32_t length) {
 }
 
 int32_t TTessoran::SetFormFieldChildTitle(int32_t index, const std::string& title) {
-  return ChangeField(index, false, 0, [&](TPDFField& f) { return f.SetPartialTitle(title), 1; });
+  return ChangeField(index, false, 0, [&](TPDFField& f) { return f.SetPartialTitle(title, Coding()) ? 1 : 0; });
 }
 
 int32_t TTessoran::SetFormFieldDescription(int32_t index, const std::string& description) {
-  return ChangeField(index, false, 0, [&](TPDFField& f) { return f.SetDescription(description), 1; });
+  return ChangeField(index, false, 0, [&](TPDFField& f) { return f.SetDescription(description, Coding()) ? 1 : 0; });
 }
 
 // ---- rectangle and appearance characteristics ----
@@ -182,7 +180,7 @@ int32_t TTessoran::SetFormFieldRotation(int32_t index, int32_t angle) {
 }
 
 int32_t TTessoran::SetFormFieldCaption(int32_t index, const std::string& caption) {
-  return ChangeField(index, true, 0, [&](TPDFField& f) { return f.SetCaption(caption), 1; });
+  return ChangeField(index, true, 0, [&](TPDFField& f) { return f.SetCaption(caption, Coding()) ? 1 : 0; });
 }
 
 int32_t TTessoran::SetFormFieldBackgroundColor(int32_t index, double red, double green, double blue) {

@@ -6,6 +6,7 @@
 #include "uPDFField.h"
 #include "uPDFFont.h"
 #include "uPDFForm.h"
+#include "uPDFUnicodeText.h"
 
 namespace {
 
@@ -18,10 +19,18 @@ bool IsUnit(double component) { return component >= 0 && component <= 1; }
 
 }  // namespace
 
+bool TTessoran::ValueAccepted(TPDFField& f, const std::string& value) {
+  const std::optional<std::u32string> chars = HostTextToUnicode(value, Coding());
+  if (!chars) return false;
+  // Only an appearance the library draws right after the change has to show the value; the
+  // viewer draws the others.
+  const bool drawnHere = f.Form && f.Form->NeedAppearances() == "false" && f.FieldType() != kFieldChoice;
+  return !drawnHere || f.UnshownCharacters(Utf8Of(*chars)).empty();
+}
+
 int32_t TTessoran::SetFormFieldValue(int32_t index, const std::string& value) {
   return ChangeField(index, false, 0, [&](TPDFField& f) {
-    f.SetFieldValue(value);
-    return 1;
+    return ValueAccepted(f, value) && f.SetFieldValue(value, Coding()) ? 1 : 0;
   });
 }
 
@@ -29,17 +38,20 @@ int32_t TTessoran::SetFormFieldValueByTitle(const std::string& title, const std:
   return Changing(0, [&] {
     TPDFForm* form = Form();
     if (!form) return 0;
-    const std::vector<int32_t> positions = form->FindTitles(title);
-    for (int32_t position : positions) form->FieldAt(position)->SetFieldValue(value);
+    const std::vector<int32_t> positions = form->FindTitles(title, Coding());
+    for (int32_t position : positions)
+      if (!ValueAccepted(*form->FieldAt(position), value)) return 0;
+    for (int32_t position : positions) form->FieldAt(position)->SetFieldValue(value, Coding());
     return positions.empty() ? 0 : 1;
   });
 }
 
+int32_t TTessoran::SetFormFieldSelection(int32_t index, const std::vector<std::string>& values) {
+  return ChangeField(index, false, 0, [&](TPDFField& f) { return f.SetSelection(values, Coding()) ? 1 : 0; });
+}
+
 int32_t TTessoran::SetFormFieldDefaultValue(int32_t index, const std::string& value) {
-  return ChangeField(index, false, 0, [&](TPDFField& f) {
-    f.SetDefaultValue(value);
-    return 1;
-  });
+  return ChangeField(index, false, 0, [&](TPDFField& f) { return f.SetDefaultValue(value, Coding()) ? 1 : 0; });
 }
 
 int32_t TTessoran::SetFormFieldAlignment(int32_t index, int32_t alignment) {
@@ -103,10 +115,7 @@ int32_t TTessoran::RemoveAppearanceStream(int32_t index) {
 }
 
 int32_t TTessoran::UpdateAppearanceStream(int32_t index) {
-  return ChangeField(index, true, 0, [](TPDFField& f) {
-    f.BuildAppearances();
-    return 1;
-  });
+  return ChangeField(index, true, 0, [](TPDFField& f) { return f.BuildAppearances() ? 1 : 0; });
 }
 
 int32_t TTessoran::SetNeedAppearances(int32_t flag) {

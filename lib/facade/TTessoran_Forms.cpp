@@ -7,6 +7,7 @@
 #include "uPDFDocument.h"
 #include "uPDFField.h"
 #include "uPDFForm.h"
+#include "uPDFUnicodeText.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int32_t TTessoran::FormFieldCount() {
 int32_t TTessoran::FindFormFieldByTitle(const std::string& title) {
   return Guarded(0, [&] {
     TPDFForm* form = Form();
-    return form ? form->FindTitle(title) + 1 : 0;
+    return form ? form->FindTitle(title, Coding()) + 1 : 0;
   });
 }
 
@@ -77,11 +78,13 @@ int32_t TTessoran::FormFieldHasParent(int32_t index) {
 }
 
 std::string TTessoran::GetFormFieldTitle(int32_t index) {
-  return WithField(index, false, std::string(), [](TPDFField& f) { return f.FullTitle(); });
+  return WithField(index, false, std::string(), [this](TPDFField& f) { return f.FullTitle(Coding()); });
 }
 
 std::string TTessoran::GetFormFieldChildTitle(int32_t index) {
-  return WithField(index, false, std::string(), [](TPDFField& f) { return f.PartialTitle; });
+  return WithField(index, false, std::string(), [this](TPDFField& f) {
+    return UnicodeText_ ? TextFromPDF(f.RawTitle, Coding()) : f.PartialTitle;
+  });
 }
 
 int32_t TTessoran::GetFormFieldType(int32_t index) {
@@ -95,19 +98,19 @@ int32_t TTessoran::GetFormFieldKidCount(int32_t index) {
 // ---- values and text ----
 
 std::string TTessoran::GetFormFieldValue(int32_t index) {
-  return WithField(index, false, std::string(), [](TPDFField& f) { return f.FieldValue(); });
+  return WithField(index, false, std::string(), [this](TPDFField& f) { return f.FieldValue(Coding()); });
 }
 
 std::string TTessoran::GetFormFieldValueByTitle(const std::string& title) {
   return Guarded(std::string(), [&]() -> std::string {
     TPDFForm* form = Form();
-    TPDFField* field = form ? form->FieldAt(form->FindTitle(title)) : nullptr;
-    return field ? field->FieldValue() : std::string();
+    TPDFField* field = form ? form->FieldAt(form->FindTitle(title, Coding())) : nullptr;
+    return field ? field->FieldValue(Coding()) : std::string();
   });
 }
 
 std::string TTessoran::GetFormFieldDescription(int32_t index) {
-  return WithField(index, false, std::string(), [](TPDFField& f) { return f.Description(); });
+  return WithField(index, false, std::string(), [this](TPDFField& f) { return f.Description(Coding()); });
 }
 
 int32_t TTessoran::GetFormFieldSubCount(int32_t index) {
@@ -115,7 +118,24 @@ int32_t TTessoran::GetFormFieldSubCount(int32_t index) {
 }
 
 std::string TTessoran::GetFormFieldSubName(int32_t index, int32_t sub) {
-  return WithField(index, false, std::string(), [sub](TPDFField& f) { return f.SubName(sub - 1); });
+  return WithField(index, false, std::string(), [this, sub](TPDFField& f) { return f.SubName(sub - 1, Coding()); });
+}
+
+std::string TTessoran::GetFormFieldSubDisplayName(int32_t index, int32_t sub) {
+  return WithField(index, false, std::string(), [this, sub](TPDFField& f) { return f.SubDisplayName(sub - 1, Coding()); });
+}
+
+std::vector<std::string> TTessoran::GetFormFieldSelection(int32_t index) {
+  return WithField(index, false, std::vector<std::string>(), [this](TPDFField& f) { return f.Selection(Coding()); });
+}
+
+std::string TTessoran::FormFieldUnshownText(int32_t index, const std::string& value) {
+  return WithField(index, false, std::string(), [&](TPDFField& f) -> std::string {
+    const std::optional<std::u32string> chars = HostTextToUnicode(value, Coding());
+    if (!chars) return {};
+    // In either coding the characters are ones the host can spell.
+    return UnicodeToHostText(f.UnshownCharacters(Utf8Of(*chars)), Coding()).value_or(std::string());
+  });
 }
 
 int32_t TTessoran::GetFormFieldSubTempIndex(int32_t index, int32_t sub) {
@@ -130,14 +150,14 @@ int32_t TTessoran::GetFormFieldSubTempIndex(int32_t index, int32_t sub) {
 }
 
 std::string TTessoran::GetFormFieldJavaScript(int32_t index, const std::string& actionType) {
-  return WithField(index, false, std::string(), [&actionType](TPDFField& f) {
-    return f.ActionText(actionType, TPDFField::TActionKind::JavaScript);
+  return WithField(index, false, std::string(), [this, &actionType](TPDFField& f) {
+    return f.ActionText(actionType, TPDFField::TActionKind::JavaScript, Coding());
   });
 }
 
 std::string TTessoran::GetFormFieldWebLink(int32_t index, const std::string& actionType) {
-  return WithField(index, true, std::string(), [&actionType](TPDFField& f) {
-    return f.ActionText(actionType, TPDFField::TActionKind::URI);
+  return WithField(index, true, std::string(), [this, &actionType](TPDFField& f) {
+    return f.ActionText(actionType, TPDFField::TActionKind::URI, Coding());
   });
 }
 
@@ -179,7 +199,7 @@ int32_t TTessoran::GetFormFieldVisible(int32_t index) {
 // ---- default appearance ----
 
 std::string TTessoran::GetFormFieldFontName(int32_t index) {
-  return WithField(index, true, std::string(), [](TPDFField& f) { return f.DAFontBaseName(); });
+  return WithField(index, true, std::string(), [this](TPDFField& f) { return f.DAFontBaseName(Coding()); });
 }
 
 double TTessoran::GetFormFieldTextSize(int32_t index) {
@@ -201,7 +221,7 @@ int32_t TTessoran::GetFormFontCount() {
 std::string TTessoran::GetFormFontName(int32_t fontIndex) {
   return Guarded(std::string(), [&]() -> std::string {
     TPDFForm* form = Form();
-    return form ? form->FontBaseName(fontIndex) : std::string();
+    return form ? NameAsText(form->FontBaseName(fontIndex), Coding()) : std::string();
   });
 }
 

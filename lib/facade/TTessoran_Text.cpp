@@ -1,6 +1,7 @@
 // Fonts of the selected document and text on the selected page.
 #include "TTessoran.h"
 #include "uPDFDocument.h"
+#include "uPDFUnicodeText.h"
 
 namespace {
 
@@ -55,6 +56,10 @@ int32_t TTessoran::DrawText(double x, double y, const std::string& text) {
   return Changing(0, [&] {
     TPDFPainter& painter = Doc().PageTree().Painter();
     if (!painter.Font()) return 0;
-    return painter.DrawText(text, FromUnitsX(x), FromUnitsY(y)) ? 1 : 0;
+    // The standard fonts show Windows-1252 text.
+    const std::optional<std::u32string> chars = HostTextToUnicode(text, Coding());
+    const std::optional<std::string> shown = chars ? UnicodeToHostText(*chars, TTextCoding::Windows1252) : std::nullopt;
+    if (!shown) return 0;
+    return painter.DrawText(*shown, FromUnitsX(x), FromUnitsY(y)) ? 1 : 0;
   });
 }

@@ -37,7 +37,12 @@ void TPDFAnnots::Reset() {
 
 double TPDFAnnots::RealProp(int32_t key) const { return Lookup(RealProps_, key); }
 int32_t TPDFAnnots::IntProp(int32_t key) const { return Lookup(IntProps_, key); }
-TBytes TPDFAnnots::TextProp(int32_t key) const { return Lookup(TextProps_, key); }
+TBytes TPDFAnnots::TextProp(int32_t key, TTextCoding coding) const {
+  const TBytes stored = Lookup(TextProps_, key);
+  // Contents, NM and T are text strings; the subtype is a name, the date a byte string.
+  if (key == kAnnotContents || key == kAnnotName || key == kAnnotAuthor) return TextFromPDF(stored, coding);
+  return NameAsText(stored, coding);
+}
 
 void TPDFAnnots::Load(int32_t position) {
   if (position == LoadedIndex_) return;
@@ -56,12 +61,12 @@ void TPDFAnnots::Load(int32_t position) {
     subtype = static_cast<TPDFName*>(v)->Value;
     TextProps_.emplace_back(kAnnotSubtype, subtype);
   }
-  if (const TPDFString* s = StringEntry(annot, "Contents")) TextProps_.emplace_back(kAnnotContents, DecodePDFDocText(s->Value));
-  if (const TPDFString* s = StringEntry(annot, "NM")) TextProps_.emplace_back(kAnnotName, DecodePDFDocText(s->Value));
+  if (const TPDFString* s = StringEntry(annot, "Contents")) TextProps_.emplace_back(kAnnotContents, s->Value);
+  if (const TPDFString* s = StringEntry(annot, "NM")) TextProps_.emplace_back(kAnnotName, s->Value);
   if (const TPDFString* s = StringEntry(annot, "M")) TextProps_.emplace_back(kAnnotModDate, s->Value);
   LoadRect(annot);
   if (kNonMarkupSubtypes.find("*" + subtype) == std::string_view::npos)
-    if (const TPDFString* s = StringEntry(annot, "T")) TextProps_.emplace_back(kAnnotAuthor, DecodePDFDocText(s->Value));
+    if (const TPDFString* s = StringEntry(annot, "T")) TextProps_.emplace_back(kAnnotAuthor, s->Value);
   TPDFObject* action = annot->GetValue("A", false);
   if (action && action->Kind() == TPDFKind::IndRef) {
     const int32_t num = static_cast<TPDFIndRef*>(action)->RefNum;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "uPDFStructure.h"
+#include "uPDFUnicodeText.h"
 
 // Property keys of TPDFAnnots.
 enum TPDFAnnotKey : int32_t {
@@ -40,7 +41,8 @@ class TPDFAnnots {
   // The value stored under key (the last one when several); 0, 0.0 or empty when none.
   double RealProp(int32_t key) const;
   int32_t IntProp(int32_t key) const;
-  TBytes TextProp(int32_t key) const;
+  // Text as host text of the coding (uPDFUnicodeText.h).
+  TBytes TextProp(int32_t key, TTextCoding coding = TTextCoding::Windows1252) const;
 
  private:
   void LoadRect(TPDFDictionary* annot);

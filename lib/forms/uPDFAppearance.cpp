@@ -6,6 +6,7 @@
 
 #include "uPDFFormKeys.h"
 #include "uPDFTextUtils.h"
+#include "uPDFUnicodeText.h"
 
 namespace {
 
@@ -81,8 +82,26 @@ int32_t QuarterTurn(int32_t rotation) {
   return turn % 90 == 0 ? turn : -1;
 }
 
-TBytes FieldAppearanceContent(const TPDFAppearanceSpec& look, std::string_view oldContent) {
+std::optional<TBytes> FieldAppearanceContent(const TPDFAppearanceSpec& look, std::string_view oldContent,
+                                             TPDFUnicodeFont** drawnWith) {
   if (!look.Font) return TBytes(oldContent);
+  const bool textField = look.FieldType == kFieldText;
+  const bool multiline = textField && (look.Flags & formflag::kMultiline) != 0;
+  std::u32string chars;
+  if (!DecodeUtf8(multiline ? NormalizedLineEnds(look.Text) : look.Text, chars)) return std::nullopt;
+  // A password field never shows its value.
+  if (textField && (look.Flags & formflag::kPassword) != 0) chars.assign(chars.size(), kPasswordMask);
+  // The text in the /DA font's codes; else, all of it in an embedded font that has every
+  // character, so that the value reads as one text.
+  TPDFFont* font = look.Font;
+  TBytes text;
+  if (!font->EncodeUnicode(chars, text)) {
+    TPDFUnicodeFont* shaped = look.Fallback ? look.Fallback->FontFor(chars) : nullptr;
+    if (!shaped) return std::nullopt;
+    font = &shaped->Font();
+    font->EncodeUnicode(chars, text);
+    if (drawnWith) *drawnWith = shaped;
+  }
   const double width = look.Width;
   const double height = look.Height;
   // Content is drawn upright in the rotated frame; a quarter turn swaps its sides.
@@ -101,7 +120,7 @@ TBytes FieldAppearanceContent(const TPDFAppearanceSpec& look, std::string_view o
   const bool autoSize = look.FontSize == 0;
   double size = autoSize ? h - kFitMargin : look.FontSize;
   if (!(size > 0)) size = 1;
-  painter.SetFont(look.Font, size);
+  painter.SetFont(font, size);
   SetTextColor(painter, look);
 
   int32_t align = kAlignLeft;
@@ -117,12 +136,6 @@ TBytes FieldAppearanceContent(const TPDFAppearanceSpec& look, std::string_view o
     x = w / 2;
   }
   painter.SetTextAlign(align);
-
-  const bool textField = look.FieldType == kFieldText;
-  const bool multiline = textField && (look.Flags & formflag::kMultiline) != 0;
-  TBytes text = multiline ? NormalizedLineEnds(look.Text) : look.Text;
-  // A password field never shows its value.
-  if (textField && (look.Flags & formflag::kPassword) != 0) text.assign(text.size(), kPasswordMask);
 
   const double boxLeft = b + kTextPadding;
   const double boxTop = h - kTextPadding - b;

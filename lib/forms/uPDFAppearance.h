@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "uPDFFont.h"
+#include "uPDFFontFallback.h"
 #include "uPDFPainter.h"
 #include "uPDFStructure.h"
 
@@ -38,8 +39,10 @@ struct TPDFAppearanceSpec {
   uint8_t FieldType = 0;
   int32_t Alignment = 0;  // /Q
   int32_t Flags = 0;      // /Ff
-  TBytes Text;            // the text to show, Windows-1252
+  TBytes Text;            // the text to show, UTF-8
   TPDFFont* Font = nullptr;  // the /DA font with its metrics; none: the old content stays
+  // Fonts for characters the /DA font cannot show; none: such text cannot be drawn.
+  TPDFFontFallback* Fallback = nullptr;
   double FontSize = 0;       // 0: fitted to the box
   TBytes ColorSpace;         // as TPDFField::DAColorSpace
   double Color[4] = {0, 0, 0, 0};  // /DA colour components 1..4
@@ -53,8 +56,11 @@ double DrawFieldFrame(TPDFPainter& painter, const TPDFFrameStyle& frame, uint8_t
                       double height);
 
 // The appearance content: "/Tx BMC q ... Q EMC" around the frame and the text. Without a font
-// nothing is drawn and the result is oldContent (the stream's decoded data) as it is.
-TBytes FieldAppearanceContent(const TPDFAppearanceSpec& look, std::string_view oldContent);
+// nothing is drawn and the result is oldContent (the stream's decoded data) as it is. Text the
+// /DA font cannot show is drawn with a font of look.Fallback, which is given back in
+// drawnWith; nothing when no font has all of its characters.
+std::optional<TBytes> FieldAppearanceContent(const TPDFAppearanceSpec& look, std::string_view oldContent,
+                                             TPDFUnicodeFont** drawnWith = nullptr);
 
 // The quarter turn of a rotation after it is brought into 0..359 degrees: 0, 90, 180 or 270,
 // or -1 for angles that are not multiples of 90.

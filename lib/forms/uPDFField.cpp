@@ -28,8 +28,10 @@ TPDFField::TPDFField(TPDFDictionary* dict, TPDFIndRef* ref) : Structure(dict->Ow
     Height = y2 - y1;
     Top = y1 + Height;
   }
-  if (TPDFObject* t = Dict->GetValue(kT, false); t && t->Kind() == TPDFKind::String)
-    PartialTitle = DecodePDFDocText(static_cast<TPDFString*>(t)->Value);
+  if (TPDFObject* t = Dict->GetValue(kT, false); t && t->Kind() == TPDFKind::String) {
+    RawTitle = static_cast<TPDFString*>(t)->Value;
+    PartialTitle = DecodePDFDocText(RawTitle);
+  }
 }
 
 TPDFField::~TPDFField() {
@@ -88,26 +90,37 @@ uint8_t TPDFField::FieldType() {
   return type;
 }
 
-TBytes TPDFField::FullTitle() const {
-  if (!Parent) return PartialTitle;
+TBytes TPDFField::FullTitle(TTextCoding coding) const {
+  auto partial = [coding](const TPDFField* f) {
+    return coding == TTextCoding::Windows1252 ? f->PartialTitle : TextFromPDF(f->RawTitle, coding);
+  };
+  if (!Parent) return partial(this);
   std::vector<const TPDFField*> chain;
   for (const TPDFField* f = this; f; f = f->Parent) chain.push_back(f);
-  TBytes title = chain.back()->PartialTitle;
+  TBytes title = partial(chain.back());
   for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
     title.push_back('.');
-    title += (*it)->PartialTitle;
+    title += partial(*it);
   }
   return title;
 }
 
-void TPDFField::SetPartialTitle(std::string_view text) {
+bool TPDFField::SetPartialTitle(std::string_view text, TTextCoding coding) {
+  // Windows-1252 titles are stored as given; UTF-8 ones as text strings.
+  std::optional<TBytes> stored = TBytes(text);
+  if (coding != TTextCoding::Windows1252) stored = TextToPDF(text, coding);
+  if (!stored) return false;
   if (!Dict->Contains(kT)) Dict->SetValue(kT, Structure->NewString(""));
   if (TPDFObject* t = Dict->GetValue(kT, false); t && t->Kind() == TPDFKind::String) {
-    static_cast<TPDFString*>(t)->Value = TBytes(text);
-    PartialTitle = TBytes(text);
+    static_cast<TPDFString*>(t)->Value = *stored;
+    static_cast<TPDFString*>(t)->Hex = IsUtf16Text(*stored);
+    RawTitle = *stored;
+    PartialTitle = DecodePDFDocText(*stored);
+    if (coding == TTextCoding::Windows1252) PartialTitle = TBytes(text);
     if (Form) Form->TitlesChanged();
   }
   FieldChanged();
+  return true;
 }
 
 int32_t TPDFField::KidCount() const {

@@ -13,6 +13,10 @@
 //
 // The record holds its dictionary and reference (TPDFStructure::Hold), so they stay valid while
 // it lives even if a container drops them.
+//
+// Text crosses these operations as host text of a coding (uPDFUnicodeText.h): Windows-1252 by
+// default, exactly as the library's byte-string interface has it, or UTF-8. Appearances are
+// drawn from the full text whatever the coding.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +26,7 @@
 
 #include "uPDFFormKeys.h"
 #include "uPDFStructure.h"
+#include "uPDFUnicodeText.h"
 
 class TPDFForm;
 class TPDFFont;
@@ -46,7 +51,8 @@ class TPDFField {
   double Top = 0;
   double Width = 0;
   double Height = 0;
-  TBytes PartialTitle;  // own /T decoded; empty without one (see TPDFForm::TitlesChanged)
+  TBytes PartialTitle;  // own /T decoded to Windows-1252; empty without one (see TPDFForm::TitlesChanged)
+  TBytes RawTitle;      // own /T as stored
   bool IsTemporary = false;  // made for one facade call (KidField)
   TPDFForm* Form = nullptr;
   TPDFField* Parent = nullptr;  // the entry whose /Kids led here; none for /Fields entries
@@ -63,9 +69,10 @@ class TPDFField {
   uint8_t FieldType();
   // The partial titles from the top entry down, joined by "."; the dot is written also around
   // empty titles.
-  TBytes FullTitle() const;
-  // /T becomes text (stored as given); then the field-changed step.
-  void SetPartialTitle(std::string_view text);
+  TBytes FullTitle(TTextCoding coding = TTextCoding::Windows1252) const;
+  // /T becomes text (Windows-1252 stored as given, UTF-8 as a text string); then the
+  // field-changed step. False for text that is not UTF-8 (nothing changed).
+  bool SetPartialTitle(std::string_view text, TTextCoding coding = TTextCoding::Windows1252);
   int32_t KidCount() const;
   // A temporary record for the widget at /Kids item n - 1 (1 <= n <= KidCount), which must be
   // an indirect reference to a dictionary; none otherwise. It has no Parent.
@@ -75,8 +82,11 @@ class TPDFField {
   TPDFObject* Inherited(std::string_view key) const;
 
   // ---- properties (uPDFField_Props.cpp) ----
-  TBytes FieldValue();
-  TBytes Description() const;
+  TBytes FieldValue(TTextCoding coding = TTextCoding::Windows1252);
+  // The selected options of a choice field (/V a string or an array of strings), decoded;
+  // empty for other fields.
+  std::vector<TBytes> Selection(TTextCoding coding);
+  TBytes Description(TTextCoding coding = TTextCoding::Windows1252) const;
   int32_t Alignment() const;
   int32_t MaxLength() const;
   int32_t Flags() const;
@@ -86,7 +96,7 @@ class TPDFField {
   int32_t AnnotFlags() const;
   bool IsVisible() const;
   bool IsPrintable() const;
-  TBytes Caption() const;
+  TBytes Caption(TTextCoding coding = TTextCoding::Windows1252) const;
   int32_t Rotation() const;
   double BorderColorComponent(int32_t n) const;
   double BackgroundColorComponent(int32_t n) const;
@@ -95,15 +105,19 @@ class TPDFField {
   double BorderMetric(int32_t kind) const;
 
   // ---- sub names (uPDFField_SubNames.cpp) ----
+  // States are names, shown as NameAsText; options are text strings (export values), decoded.
   int32_t SubCount();
-  TBytes SubName(int32_t position);
+  TBytes SubName(int32_t position, TTextCoding coding = TTextCoding::Windows1252);
+  // What a person reads for the sub name: a choice option's display text (the second item of
+  // an [export display] pair), else the sub name itself.
+  TBytes SubDisplayName(int32_t position, TTextCoding coding);
   // The 0-based kid number stored with a sub name, -1 for states no kid stands for.
   int32_t SubKidIndex(int32_t position);
 
   // ---- default appearance (uPDFField_DA.cpp) ----
   TBytes DAText() const;
   TBytes DAFontResource() const;
-  TBytes DAFontBaseName() const;
+  TBytes DAFontBaseName(TTextCoding coding = TTextCoding::Windows1252) const;
   TPDFIndRef* DAFontObject() const;
   double DAFontSize() const;
   double DAColorComponent(int32_t n) const;
@@ -120,7 +134,7 @@ class TPDFField {
   enum class TActionKind { JavaScript, URI };
   // The script (decoded) or link of the action under the trigger, an /AA key; "U" falls back
   // to the field's /A.
-  TBytes ActionText(std::string_view trigger, TActionKind kind) const;
+  TBytes ActionText(std::string_view trigger, TActionKind kind, TTextCoding coding = TTextCoding::Windows1252) const;
 
   // ---- changes (uPDFField_Changed.cpp) ----
   // Runs after a change: asks the viewer to draw the field (/NeedAppearances true) or draws it.
@@ -148,8 +162,8 @@ class TPDFField {
   void SetVisibility(bool visible, bool printable);
   // /MaxLen; a text field's value is cut to n characters and written again.
   void SetMaxLength(int32_t n);
-  // /TU, encoded.
-  void SetDescription(std::string_view text);
+  // /TU, encoded. False for text that is not UTF-8 (nothing changed).
+  bool SetDescription(std::string_view text, TTextCoding coding = TTextCoding::Windows1252);
   // /Rect [left, top - height, left + width, top] in points, and the record's rectangle.
   void SetBounds(double left, double top, double width, double height);
   // key := value in own /MK (an indirect dictionary made when there is none); no FieldChanged.
@@ -161,7 +175,7 @@ class TPDFField {
   // /MK /BC or /BG [tint] with the separation colour space's resource name beside it.
   void SetSeparationBorder(std::string_view resourceName, double tint);
   void SetSeparationBackground(std::string_view resourceName, double tint);
-  void SetCaption(std::string_view text);
+  bool SetCaption(std::string_view text, TTextCoding coding = TTextCoding::Windows1252);
   void SetRotation(int32_t angle);
   // /MK /I, /RI or /IX := a reference to the icon's form XObject.
   void SetIcon(std::string_view key, int32_t objNum, int32_t genNum);
@@ -172,8 +186,10 @@ class TPDFField {
   // /H mode.
   void SetHighlight(std::string_view mode);
   // The action under an /AA trigger ("U": the field's /A): a script, stored as the document's
-  // JavaScript mode says, or a link. No FieldChanged.
-  void SetAction(std::string_view trigger, TActionKind kind, std::string_view text);
+  // JavaScript mode says, or a link (its bytes as given). No FieldChanged. False for text that
+  // is not UTF-8 (nothing changed).
+  bool SetAction(std::string_view trigger, TActionKind kind, std::string_view text,
+                 TTextCoding coding = TTextCoding::Windows1252);
   // /P := pageRef (left out when there is none) and the page cache := page.
   void SetPageEntry(int32_t page, TPDFIndRef* pageRef);
 
@@ -186,24 +202,39 @@ class TPDFField {
 
   // ---- values and appearances (uPDFField_Values.cpp, uPDFField_DAWrite.cpp,
   // uPDFField_Appearance.cpp) ----
-  // Text is Windows-1252. A signature field takes only the private "Kavo...:" prefixes (into
-  // its signature dictionary) and runs no field-changed step; every other type writes /V and
-  // runs it.
-  void SetFieldValue(std::string_view text);
+  // A signature field takes only the private "Kavo...:" prefixes (into its signature
+  // dictionary) and runs no field-changed step; every other type writes /V and runs it. False,
+  // and nothing changed, for text that is not UTF-8.
+  bool SetFieldValue(std::string_view text, TTextCoding coding = TTextCoding::Windows1252);
   // WriteValue(text, "DV"), no field-changed step.
-  void SetDefaultValue(std::string_view text);
+  bool SetDefaultValue(std::string_view text, TTextCoding coding = TTextCoding::Windows1252);
   // key is "V" or "DV": a string for text fields, state names for buttons (with the kids'
-  // /AS), options (and /I) for choice fields; nothing for other types.
-  void WriteValue(std::string_view text, std::string_view key);
+  // /AS), options (and /I) for choice fields; nothing for other types. A state is found by
+  // its name as text; an option by its export value (case ignored when no option matches
+  // exactly), else by its display text; the option's own string is written when it matched
+  // exactly or by display text, the text as given when it matched ignoring case.
+  bool WriteValue(std::string_view text, std::string_view key, TTextCoding coding = TTextCoding::Windows1252);
+  // The whole selection of a choice field: every value must name an option (as WriteValue
+  // finds them); /V becomes the one string or the array of them in option order, /I their
+  // positions, then the field-changed step. More than one value needs a multiple-selection
+  // list; no value clears the selection. False, and nothing changed, otherwise.
+  bool SetSelection(const std::vector<std::string>& values, TTextCoding coding);
+  // The characters of text (UTF-8) that the field's appearance cannot show: neither its /DA
+  // font nor an installed font has them. Empty for fields whose appearance shows no value.
+  std::u32string UnshownCharacters(std::string_view text);
   // Every kid widget off, then on where its appearance knows the state.
   void SetKidStates(std::string_view state);
   // The own /V when it is a signature dictionary; else a new placeholder one (a new object).
   TPDFDictionary* SignatureDictionary();
   // Draws the normal appearance (/AP /N) of a text field, push button, choice or signature
   // field from its value, /DA, /MK and /BS. Nothing for other types or an empty rectangle.
-  void BuildAppearance();
-  // BuildAppearance here and on the list entries below (the widgets showing this value).
-  void BuildAppearances();
+  // Characters the /DA font cannot show are drawn with an embedded font that has them
+  // (TPDFFontFallback), entered in /DR under a name of its own; false, and the appearance left
+  // as it was, when no installed font has one of them.
+  bool BuildAppearance();
+  // BuildAppearance here and on the list entries below (the widgets showing this value); false
+  // when one of them could not be drawn.
+  bool BuildAppearances();
   // Rewrite the own /DA (the size token, the font token, the colour operator) and run the
   // field-changed step.
   void SetDASize(double size);
@@ -217,19 +248,25 @@ class TPDFField {
 
  private:
   struct TSubName {
-    TBytes Name;
+    TBytes Name;     // a state name, or an option's export string, as stored
+    TBytes Display;  // an option's display string, as stored; empty for states
     int32_t KidIndex;
   };
   void LoadSubNames();
-  void AddSubName(const TBytes& name, int32_t kidIndex);
+  void AddSubName(const TBytes& name, int32_t kidIndex, const TBytes& display = {});
   void AddStateNames(const TPDFDictionary* ap, int32_t kidIndex);
   double ColorComponent(std::string_view key, int32_t n) const;
   TPDFDictionary* BorderStyle() const;
   TPDFDictionary* OwnMK() const;
   // This entry and the list entries reached through /Kids below it, each once.
   std::vector<TPDFField*> EntriesFromHere();
-  void WriteButtonValue(std::string_view text, std::string_view key);
-  void WriteChoiceValue(const TBytes& encoded, std::string_view key);
+  void WriteButtonValue(std::string_view state, std::string_view key);
+  void WriteChoiceValue(std::string_view text, const TBytes& encoded, std::string_view key, TTextCoding coding);
+  // The state name whose text is text, else text's own bytes.
+  TBytes StateName(std::string_view text, TTextCoding coding);
+  // The font that draws the appearance: the /DA font when it can be read, else a stand-in
+  // with metrics only (to ask what it can show).
+  void AppearanceFontMetrics(TPDFFont& font) const;
   void SetSignatureEntry(std::string_view key, std::string_view text);
   void AddSignatureCertificate(std::string_view text);
   void SetOwnDA(TBytes da);

@@ -1,6 +1,7 @@
 // The scripts and links of a field's actions.
 #include "uPDFField.h"
 #include "uPDFTextUtils.h"
+#include "uPDFUnicodeText.h"
 
 using namespace formkey;
 
@@ -17,10 +18,10 @@ TBytes ActionEntry(const TPDFDictionary* action, std::string_view key) {
 
 }  // namespace
 
-TBytes TPDFField::ActionText(std::string_view trigger, TActionKind kind) const {
+TBytes TPDFField::ActionText(std::string_view trigger, TActionKind kind, TTextCoding coding) const {
   const std::string_view key = kind == TActionKind::JavaScript ? kJS : kURI;
   const TPDFDictionary* aa = Dict->GetDictionary(kAA);
   TBytes text = ActionEntry(aa ? aa->GetDictionary(trigger) : nullptr, key);
   if (text.empty() && trigger == kTriggerMouseUp) text = ActionEntry(Dict->GetDictionary(kA), key);
-  return kind == TActionKind::JavaScript ? DecodePDFDocText(text) : text;
+  return kind == TActionKind::JavaScript ? TextFromPDF(text, coding) : NameAsText(text, coding);
 }

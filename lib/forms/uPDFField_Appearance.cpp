@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "uPDFAppearance.h"
+#include "uPDFDocument.h"
 #include "uPDFField.h"
 #include "uPDFForm.h"
 
@@ -61,7 +62,37 @@ int32_t DirectRotation(const TPDFDictionary* mk) {
   return r && r->Kind() == TPDFKind::Numeric ? static_cast<const TPDFNumeric*>(r)->AsInteger() : 0;
 }
 
+// The fonts a document embeds for text its own fonts cannot show; none for a form made outside
+// a document.
+TPDFFontFallback* FallbackOf(const TPDFForm* form) { return form && form->Document ? &form->Document->FontFallback() : nullptr; }
+
 }  // namespace
+
+void TPDFField::AppearanceFontMetrics(TPDFFont& font) const {
+  TPDFObject* entry = Form ? Form->FontEntry(font.ResourceName) : nullptr;
+  if (entry && font.LoadFromDictionary(entry)) return;
+  font.InitStandardMetrics(kStandInFont);
+}
+
+std::u32string TPDFField::UnshownCharacters(std::string_view text) {
+  const uint8_t type = FieldType();
+  if (type != kFieldText && type != kFieldChoice && type != kFieldPushButton) return {};
+  if (type == kFieldText && (Flags() & formflag::kPassword) != 0) return {};
+  std::u32string chars;
+  if (!DecodeUtf8(text, chars)) return {};
+  TPDFFont font(nullptr, DAFontResource());
+  AppearanceFontMetrics(font);
+  TBytes codes;
+  if (font.EncodeUnicode(chars, codes)) return {};
+  TPDFFontFallback* fallback = FallbackOf(Form);
+  if (!fallback) {
+    std::u32string unshown;
+    for (char32_t cp : chars)
+      if (!font.EncodeUnicode(std::u32string(1, cp), codes)) unshown.push_back(cp);
+    return unshown;
+  }
+  return fallback->Unshowable(chars);
+}
 
 bool TPDFField::LoadAppearanceFont(TPDFFont& font) {
   TPDFObject* entry = Form->FontEntry(font.ResourceName);
@@ -74,35 +105,19 @@ bool TPDFField::LoadAppearanceFont(TPDFFont& font) {
   return true;
 }
 
-void TPDFField::BuildAppearance() {
+bool TPDFField::BuildAppearance() {
   const uint8_t type = FieldType();
   // A rectangle may name its corners in any order (ISO 32000-1, 7.9.5): the size counts.
   const double width = std::fabs(Width);
   const double height = std::fabs(Height);
-  if (!(width > 0 && height > 0) || !HasAppearanceDrawn(type) || !Form || !Form->AcroForm || !Form->NewIndirect) return;
+  if (!(width > 0 && height > 0) || !HasAppearanceDrawn(type) || !Form || !Form->AcroForm || !Form->NewIndirect) return true;
   TPDFFont font(Structure, DAFontResource());
   const bool hasFont = LoadAppearanceFont(font);
   // The appearance draws with the form's resources; without them there is nothing to draw with,
   // and no appearance stream is made.
   TPDFObject* resourcesEntry = Form->AcroForm->GetValue(kDR, false);
   TPDFObject* resolved = ResolveObject(resourcesEntry);
-  if (!resolved || resolved->Kind() != TPDFKind::Dictionary) return;
-
-  TPDFDictionary* ap = Dict->GetDictionary(kAP);
-  if (!ap) {
-    ap = Structure->NewDictionary();
-    Dict->SetValue(kAP, ap);
-  }
-  TPDFObject* normal = ap->GetValue(kAPNormal, true);
-  TPDFStream* target = normal ? normal->AsStream() : nullptr;
-  const bool existed = target != nullptr;
-  if (!target) {
-    target = Structure->NewStream(TBytes());
-    int32_t num = 0, gen = 0;
-    Form->NewIndirect(this, target, num, gen);
-    ap->DeleteKey(kAPNormal);
-    ap->SetValue(kAPNormal, Structure->NewReference(num, gen));
-  }
+  if (!resolved || resolved->Kind() != TPDFKind::Dictionary) return true;
 
   const TPDFDictionary* mk = Dict->GetDictionary(kMK);
   TPDFAppearanceSpec look;
@@ -112,18 +127,41 @@ void TPDFField::BuildAppearance() {
   look.FieldType = type;
   look.Alignment = Alignment();
   look.Flags = Flags();
-  if (type == kFieldText || type == kFieldChoice) look.Text = FieldValue();
-  if (type == kFieldPushButton) look.Text = Caption();
+  if (type == kFieldText || type == kFieldChoice) look.Text = FieldValue(TTextCoding::Utf8);
+  if (type == kFieldPushButton) look.Text = Caption(TTextCoding::Utf8);
   look.FontSize = DAFontSize();
   look.ColorSpace = DAColorSpace();
   for (int32_t n = 1; n <= 4; ++n) look.Color[n - 1] = DAColorComponent(n);
   look.Frame = ReadFrameStyle(mk, Dict->GetDictionary(kBS));
   look.Precision = Structure->Precision;
+  look.Fallback = FallbackOf(Form);
   if (hasFont) look.Font = &font;
+
+  TPDFDictionary* ap = Dict->GetDictionary(kAP);
+  TPDFObject* normal = ap ? ap->GetValue(kAPNormal, true) : nullptr;
+  TPDFStream* target = normal ? normal->AsStream() : nullptr;
   // Without its font the field cannot be drawn; a stored appearance is better than none and
   // stays as it is, since its content may need resources of its own.
-  if (!look.Font && existed) return;
+  if (!look.Font && target) return true;
+  TPDFUnicodeFont* embedded = nullptr;
+  const std::optional<TBytes> content = FieldAppearanceContent(look, TBytes(), &embedded);
+  // A character no font can show leaves the appearance as it was.
+  if (!content) return false;
+  if (!ap) {
+    ap = Structure->NewDictionary();
+    Dict->SetValue(kAP, ap);
+  }
+  if (!target) {
+    target = Structure->NewStream(TBytes());
+    int32_t num = 0, gen = 0;
+    Form->NewIndirect(this, target, num, gen);
+    ap->DeleteKey(kAPNormal);
+    ap->SetValue(kAPNormal, Structure->NewReference(num, gen));
+  }
 
+  // The embedded fonts join the form's resources, which are the appearance's too.
+  if (embedded)
+    for (TPDFEmbeddedFont* face : embedded->Faces()) Form->EnterFont(face->Resource());
   TPDFDictionary* stream = target->Dict;
   stream->DeleteKey(kBBox);
   stream->SetValue(kBBox, Structure->NewRealArray({0, 0, width, height}));
@@ -137,5 +175,6 @@ void TPDFField::BuildAppearance() {
   // The rotation is drawn in the content, and the data is written without predictors.
   stream->DeleteKey(kMatrix);
   stream->DeleteKey(kDecodeParms);
-  target->SetData(FieldAppearanceContent(look, TBytes()), true);
+  target->SetData(*content, true);
+  return true;
 }

@@ -53,6 +53,8 @@ void TPDFField::RemoveAppearance() {
   for (TPDFField* field : EntriesFromHere()) field->Dict->DeleteKey(kAP);
 }
 
-void TPDFField::BuildAppearances() {
-  for (TPDFField* field : EntriesFromHere()) field->BuildAppearance();
+bool TPDFField::BuildAppearances() {
+  bool all = true;
+  for (TPDFField* field : EntriesFromHere()) all = field->BuildAppearance() && all;
+  return all;
 }

@@ -16,9 +16,9 @@ TBytes TPDFField::DAText() const {
 
 TBytes TPDFField::DAFontResource() const { return pdfda::FontResource(DAText()); }
 
-TBytes TPDFField::DAFontBaseName() const {
+TBytes TPDFField::DAFontBaseName(TTextCoding coding) const {
   const TBytes name = DAFontResource();
-  return Form && !name.empty() ? Form->BaseFontOfResource(name) : TBytes();
+  return Form && !name.empty() ? NameAsText(Form->BaseFontOfResource(name), coding) : TBytes();
 }
 
 TPDFIndRef* TPDFField::DAFontObject() const {

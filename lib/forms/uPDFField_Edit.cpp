@@ -97,21 +97,26 @@ void TPDFField::SetMaxLength(int32_t n) {
   Dict->SetValue(kMaxLen, Structure->NewNumber(n));
   // Only text fields have a length limit (Table 229); other values are not cut.
   if (FieldType() != kFieldText) return;
-  TBytes value = FieldValue();
-  if (n >= 0 && value.size() > static_cast<size_t>(n)) value.resize(static_cast<size_t>(n));
-  SetFieldValue(value);
+  // Cut by characters of the full text, so that no character outside Windows-1252 is lost.
+  std::u32string chars;
+  DecodeUtf8(FieldValue(TTextCoding::Utf8), chars);
+  if (n >= 0 && chars.size() > static_cast<size_t>(n)) chars.resize(static_cast<size_t>(n));
+  SetFieldValue(Utf8Of(chars), TTextCoding::Utf8);
 }
 
-void TPDFField::SetDescription(std::string_view text) {
-  const TBytes encoded = EncodePDFDocText(text);
+bool TPDFField::SetDescription(std::string_view text, TTextCoding coding) {
+  const std::optional<TBytes> encoded = TextToPDF(text, coding);
+  if (!encoded) return false;
   TPDFObject* tu = Dict->GetValue(kTU, true);
   if (tu && tu->Kind() == TPDFKind::String) {
-    static_cast<TPDFString*>(tu)->Value = encoded;
+    static_cast<TPDFString*>(tu)->Value = *encoded;
+    static_cast<TPDFString*>(tu)->Hex = IsUtf16Text(*encoded);
   } else {
     Dict->DeleteKey(kTU);
-    Dict->SetValue(kTU, Structure->NewString(encoded));
+    Dict->SetValue(kTU, Structure->NewString(*encoded, IsUtf16Text(*encoded)));
   }
   FieldChanged();
+  return true;
 }
 
 void TPDFField::SetBounds(double left, double top, double width, double height) {
@@ -167,9 +172,12 @@ void TPDFField::SetSeparationBackground(std::string_view resourceName, double ti
   FieldChanged();
 }
 
-void TPDFField::SetCaption(std::string_view text) {
-  SetMKEntry(kMKCaption, Structure->NewString(EncodePDFDocText(text)));
+bool TPDFField::SetCaption(std::string_view text, TTextCoding coding) {
+  const std::optional<TBytes> encoded = TextToPDF(text, coding);
+  if (!encoded) return false;
+  SetMKEntry(kMKCaption, Structure->NewString(*encoded, IsUtf16Text(*encoded)));
   FieldChanged();
+  return true;
 }
 
 void TPDFField::SetRotation(int32_t angle) {

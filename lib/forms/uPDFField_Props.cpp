@@ -2,6 +2,7 @@
 // flags, annotation flags, appearance characteristics and border style.
 #include "uPDFField.h"
 #include "uPDFTextUtils.h"
+#include "uPDFUnicodeText.h"
 
 using namespace formkey;
 
@@ -21,13 +22,13 @@ int32_t IntOrZero(const TPDFObject* v) {
   return AsInt(v, n) ? n : 0;
 }
 
-TBytes DecodedString(const TPDFObject* v) {
-  return v && v->Kind() == TPDFKind::String ? DecodePDFDocText(static_cast<const TPDFString*>(v)->Value) : TBytes();
+TBytes DecodedString(const TPDFObject* v, TTextCoding coding) {
+  return v && v->Kind() == TPDFKind::String ? TextFromPDF(static_cast<const TPDFString*>(v)->Value, coding) : TBytes();
 }
 
 }  // namespace
 
-TBytes TPDFField::FieldValue() {
+TBytes TPDFField::FieldValue(TTextCoding coding) {
   TPDFObject* v = ResolveObject(Inherited(kV));
   TBytes value;
   if (v) {
@@ -42,11 +43,28 @@ TBytes TPDFField::FieldValue() {
     }
   }
   const uint8_t type = FieldType();
-  if (type == kFieldText || type == kFieldChoice) value = DecodePDFDocText(value);
-  return value;
+  const bool textValue = type == kFieldText || type == kFieldChoice;
+  if (coding == TTextCoding::Windows1252) return textValue ? DecodePDFDocText(value) : value;
+  // Names and the text of a signature dictionary read as UTF-8 where they are, else as bytes.
+  return textValue && v && v->Kind() == TPDFKind::String ? TextFromPDF(value, coding) : NameAsText(value, coding);
 }
 
-TBytes TPDFField::Description() const { return DecodedString(Dict->GetValue(kTU, true)); }
+std::vector<TBytes> TPDFField::Selection(TTextCoding coding) {
+  std::vector<TBytes> selected;
+  if (FieldType() != kFieldChoice) return selected;
+  TPDFObject* v = ResolveObject(Inherited(kV));
+  // An empty /V selects nothing.
+  if (v && v->Kind() == TPDFKind::String && !static_cast<TPDFString*>(v)->Value.empty())
+    selected.push_back(TextFromPDF(static_cast<TPDFString*>(v)->Value, coding));
+  if (v && v->Kind() == TPDFKind::Array)
+    for (int32_t i = 0; i < static_cast<TPDFArray*>(v)->Count(); ++i) {
+      TPDFObject* item = static_cast<TPDFArray*>(v)->ItemResolved(i);
+      if (item && item->Kind() == TPDFKind::String) selected.push_back(TextFromPDF(static_cast<TPDFString*>(item)->Value, coding));
+    }
+  return selected;
+}
+
+TBytes TPDFField::Description(TTextCoding coding) const { return DecodedString(Dict->GetValue(kTU, true), coding); }
 
 int32_t TPDFField::Alignment() const { return IntOrZero(ResolveObject(Inherited(kQ))); }
 
@@ -80,9 +98,9 @@ bool TPDFField::IsPrintable() const {
 
 TPDFDictionary* TPDFField::OwnMK() const { return Dict->GetDictionary(kMK); }
 
-TBytes TPDFField::Caption() const {
+TBytes TPDFField::Caption(TTextCoding coding) const {
   const TPDFDictionary* mk = OwnMK();
-  return mk ? DecodedString(mk->GetValue(kMKCaption, true)) : TBytes();
+  return mk ? DecodedString(mk->GetValue(kMKCaption, true), coding) : TBytes();
 }
 
 int32_t TPDFField::Rotation() const {

@@ -1,5 +1,6 @@
 // Sub names: the states of a check box, the states of a radio group's widgets with the kid each
-// belongs to, the options of a choice field. Loaded once.
+// belongs to, the options of a choice field (their export values, with their display texts).
+// Loaded once; kept as stored and decoded when asked for.
 #include "uPDFField.h"
 #include "uPDFTextUtils.h"
 
@@ -17,10 +18,10 @@ TPDFDictionary* DirectDictionary(const TPDFDictionary* dict, std::string_view ke
 
 }  // namespace
 
-void TPDFField::AddSubName(const TBytes& name, int32_t kidIndex) {
+void TPDFField::AddSubName(const TBytes& name, int32_t kidIndex, const TBytes& display) {
   for (const TSubName& s : SubNames_)
     if (SameTextIgnoringCase(s.Name, name)) return;
-  SubNames_.push_back({name, kidIndex});
+  SubNames_.push_back({name, display, kidIndex});
 }
 
 void TPDFField::AddStateNames(const TPDFDictionary* ap, int32_t kidIndex) {
@@ -58,9 +59,13 @@ void TPDFField::LoadSubNames() {
         for (int32_t i = 0; i < options->Count(); ++i) {
           TPDFObject* option = options->ItemResolved(i);
           // An [export value, display text] pair stands for its export value.
-          if (option && option->Kind() == TPDFKind::Array) option = static_cast<TPDFArray*>(option)->ItemAt(0);
-          if (option && option->Kind() == TPDFKind::String)
-            AddSubName(EncodePDFDocText(static_cast<TPDFString*>(option)->Value), 0);
+          TBytes display;
+          if (option && option->Kind() == TPDFKind::Array) {
+            const TPDFObject* shown = static_cast<TPDFArray*>(option)->ItemAt(1);
+            if (shown && shown->Kind() == TPDFKind::String) display = static_cast<const TPDFString*>(shown)->Value;
+            option = static_cast<TPDFArray*>(option)->ItemAt(0);
+          }
+          if (option && option->Kind() == TPDFKind::String) AddSubName(static_cast<TPDFString*>(option)->Value, 0, display);
         }
       }
       break;
@@ -73,9 +78,17 @@ int32_t TPDFField::SubCount() {
   return static_cast<int32_t>(SubNames_.size());
 }
 
-TBytes TPDFField::SubName(int32_t position) {
+TBytes TPDFField::SubName(int32_t position, TTextCoding coding) {
   if (position < 0 || position >= SubCount()) return {};
-  return SubNames_[static_cast<size_t>(position)].Name;
+  const TBytes& name = SubNames_[static_cast<size_t>(position)].Name;
+  // Options are text strings, decoded like the value they are compared with.
+  return FieldType() == kFieldChoice ? TextFromPDF(name, coding) : NameAsText(name, coding);
+}
+
+TBytes TPDFField::SubDisplayName(int32_t position, TTextCoding coding) {
+  if (position < 0 || position >= SubCount()) return {};
+  const TSubName& sub = SubNames_[static_cast<size_t>(position)];
+  return sub.Display.empty() || FieldType() != kFieldChoice ? SubName(position, coding) : TextFromPDF(sub.Display, coding);
 }
 
 int32_t TPDFField::SubKidIndex(int32_t position) {

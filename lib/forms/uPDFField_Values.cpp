@@ -1,11 +1,14 @@
 // Field values: /V and /DV for every field type, the kid widgets' /AS of buttons, the options
 // and /I of choice fields, and the signature dictionary of signature fields.
 #include <array>
+#include <iterator>
+#include <map>
 #include <vector>
 
 #include "uPDFField.h"
 #include "uPDFForm.h"
 #include "uPDFTextUtils.h"
+#include "uPDFUnicodeText.h"
 
 using namespace formkey;
 
@@ -47,24 +50,51 @@ void SetNameValue(TPDFDictionary* dict, std::string_view key, std::string_view t
   dict->SetValue(key, dict->Owner->NewName(text));
 }
 
-// The /Opt position of the first option whose text (the export value of a pair) equals
-// encoded, letter case ignored; -1 when none does.
-int32_t OptionIndex(const TPDFDictionary* dict, const TBytes& encoded) {
-  const TPDFArray* options = dict->GetArray(kOpt);
-  if (!options) return -1;
-  for (int32_t i = 0; i < options->Count(); ++i) {
-    TPDFObject* option = options->ItemResolved(i);
-    if (option && option->Kind() == TPDFKind::Array) option = static_cast<TPDFArray*>(option)->ItemAt(0);
-    if (option && option->Kind() == TPDFKind::String &&
-        SameTextIgnoringCase(EncodePDFDocText(static_cast<TPDFString*>(option)->Value), encoded))
-      return i;
-  }
-  return -1;
+// How a value named an option.
+enum class TOptionMatch { None, Exact, IgnoringCase, Display };
+
+struct TOption {
+  int32_t Index = -1;  // position in /Opt
+  TOptionMatch Match = TOptionMatch::None;
+  TBytes Export;  // the option's export string as stored
+};
+
+// The string item n of an /Opt entry: 0 the export value, 1 the display text (a lone string is
+// both).
+const TPDFString* OptionString(TPDFObject* option, int32_t n) {
+  if (option && option->Kind() == TPDFKind::Array) option = static_cast<TPDFArray*>(option)->ItemAt(n);
+  return option && option->Kind() == TPDFKind::String ? static_cast<const TPDFString*>(option) : nullptr;
 }
 
-bool ArrayHasString(const TPDFArray* array, std::string_view bytes) {
+// The option value names, compared as text: by export value exactly, then ignoring case, then
+// by display text likewise.
+TOption FindOption(const TPDFDictionary* dict, std::u32string_view value) {
+  const TPDFArray* options = dict->GetArray(kOpt);
+  if (!options) return {};
+  const std::pair<int32_t, TOptionMatch> passes[] = {{0, TOptionMatch::Exact},
+                                                     {0, TOptionMatch::IgnoringCase},
+                                                     {1, TOptionMatch::Display},
+                                                     {1, TOptionMatch::Display}};
+  for (size_t pass = 0; pass < std::size(passes); ++pass) {
+    const bool exact = pass % 2 == 0;
+    for (int32_t i = 0; i < options->Count(); ++i) {
+      TPDFObject* option = options->ItemResolved(i);
+      const TPDFString* text = OptionString(option, passes[pass].first);
+      const TPDFString* exported = OptionString(option, 0);
+      if (!text || !exported) continue;
+      const std::u32string chars = PDFTextToUnicode(text->Value);
+      if (exact ? chars == value : SameTextIgnoringCase(chars, value))
+        return {i, passes[pass].second, exported->Value};
+    }
+  }
+  return {};
+}
+
+bool ArrayHasText(const TPDFArray* array, std::string_view bytes) {
+  const std::u32string text = PDFTextToUnicode(bytes);
   for (const TPDFObject* item : array->Items())
-    if (item && item->Kind() == TPDFKind::String && static_cast<const TPDFString*>(item)->Value == bytes) return true;
+    if (item && item->Kind() == TPDFKind::String && PDFTextToUnicode(static_cast<const TPDFString*>(item)->Value) == text)
+      return true;
   return false;
 }
 
@@ -83,12 +113,13 @@ void AddSelectedIndex(TPDFArray* indexes, int32_t n) {
 
 }  // namespace
 
-void TPDFField::SetFieldValue(std::string_view text) {
+bool TPDFField::SetFieldValue(std::string_view text, TTextCoding coding) {
   if (FieldType() != kFieldSignature) {
-    WriteValue(text, kV);
+    if (!WriteValue(text, kV, coding)) return false;
     FieldChanged();
-    return;
+    return true;
   }
+  if (coding == TTextCoding::Utf8 && !IsUtf8(text)) return false;
   for (const TSignaturePrefix& p : kSignaturePrefixes) {
     if (text.substr(0, p.Prefix.size()) != p.Prefix) continue;
     const std::string_view rest = text.substr(p.Prefix.size());
@@ -97,43 +128,61 @@ void TPDFField::SetFieldValue(std::string_view text) {
     else
       SetSignatureEntry(p.Key, rest);
   }
+  return true;
 }
 
-void TPDFField::SetDefaultValue(std::string_view text) { WriteValue(text, kDV); }
+bool TPDFField::SetDefaultValue(std::string_view text, TTextCoding coding) { return WriteValue(text, kDV, coding); }
 
-void TPDFField::WriteValue(std::string_view text, std::string_view key) {
+bool TPDFField::WriteValue(std::string_view text, std::string_view key, TTextCoding coding) {
+  const std::optional<TBytes> encoded = TextToPDF(text, coding);
+  if (!encoded) return false;
   switch (FieldType()) {
     case kFieldText:
       Dict->DeleteKey(key);
-      Dict->SetValue(key, Structure->NewString(EncodePDFDocText(text)));
+      Dict->SetValue(key, Structure->NewString(*encoded, IsUtf16Text(*encoded)));
       break;
     case kFieldCheckBox:
-    case kFieldRadioButton: WriteButtonValue(text, key); break;
-    case kFieldChoice: WriteChoiceValue(EncodePDFDocText(text), key); break;
+    case kFieldRadioButton: WriteButtonValue(StateName(text, coding), key); break;
+    case kFieldChoice: WriteChoiceValue(text, *encoded, key, coding); break;
     default: break;  // unknown types, push buttons and signatures hold no value of this kind
   }
+  return true;
 }
 
-void TPDFField::WriteButtonValue(std::string_view text, std::string_view key) {
-  SetKidStates(text);
-  // State names are names, not text strings: stored as given.
-  SetNameValue(Dict, key, text);
-  if (key == kV) SetNameValue(Dict, kAS, text);
+TBytes TPDFField::StateName(std::string_view text, TTextCoding coding) {
+  // Windows-1252 text names a state byte for byte, as it always has.
+  if (coding == TTextCoding::Windows1252) return TBytes(text);
+  for (int32_t i = 0; i < SubCount(); ++i)
+    if (SubName(i, coding) == text) return SubNames_[static_cast<size_t>(i)].Name;
+  return TBytes(text);
 }
 
-void TPDFField::WriteChoiceValue(const TBytes& encoded, std::string_view key) {
-  const int32_t c = OptionIndex(Dict, encoded);
+void TPDFField::WriteButtonValue(std::string_view state, std::string_view key) {
+  SetKidStates(state);
+  // State names are names, not text strings: stored as found.
+  SetNameValue(Dict, key, state);
+  if (key == kV) SetNameValue(Dict, kAS, state);
+}
+
+void TPDFField::WriteChoiceValue(std::string_view text, const TBytes& encoded, std::string_view key, TTextCoding coding) {
+  const std::optional<std::u32string> value = HostTextToUnicode(text, coding);
+  const TOption option = value ? FindOption(Dict, *value) : TOption{};
+  const int32_t c = option.Index;
+  // A value that names an option exactly, or by its display text, is stored as the option's
+  // own export string (an option in UTF-16 stays UTF-16); one that matched ignoring case is
+  // stored as given.
+  const TBytes& stored = option.Match == TOptionMatch::IgnoringCase || c < 0 ? encoded : option.Export;
   const int32_t flags = Flags();
   if (c < 0) {
     if (key == kV) {
       Dict->DeleteKey(kV);
       Dict->DeleteKey(kI);
-      if (flags & formflag::kComboEdit) Dict->SetValue(kV, Structure->NewString(encoded));
+      if (flags & formflag::kComboEdit) Dict->SetValue(kV, Structure->NewString(encoded, IsUtf16Text(encoded)));
     } else if (flags & formflag::kComboEdit) {
       // A default outside the options suits only a combo box that takes typed text; any other
       // field keeps its default (and its value) as they are.
       Dict->DeleteKey(key);
-      Dict->SetValue(key, Structure->NewString(encoded));
+      Dict->SetValue(key, Structure->NewString(encoded, IsUtf16Text(encoded)));
     }
     return;
   }
@@ -147,10 +196,10 @@ void TPDFField::WriteChoiceValue(const TBytes& encoded, std::string_view key) {
     if (v && v->Kind() == TPDFKind::Array) {
       // Earlier selections stay; an option already selected is not added twice.
       auto* values = static_cast<TPDFArray*>(v);
-      if (!ArrayHasString(values, encoded)) values->Add(Structure->NewString(encoded));
+      if (!ArrayHasText(values, stored)) values->Add(Structure->NewString(stored, IsUtf16Text(stored)));
     } else {
       Dict->DeleteKey(key);
-      Dict->SetValue(key, Structure->NewArrayOf({Structure->NewString(encoded)}));
+      Dict->SetValue(key, Structure->NewArrayOf({Structure->NewString(stored, IsUtf16Text(stored))}));
     }
     if (key == kV) {
       TPDFObject* indexes = Dict->GetValue(kI, false);
@@ -168,7 +217,7 @@ void TPDFField::WriteChoiceValue(const TBytes& encoded, std::string_view key) {
   // (an array left by a multiple selection) stays.
   if (!v || v->Kind() == TPDFKind::String || v->Kind() == TPDFKind::IndRef) {
     Dict->RemoveKey(key);
-    Dict->SetValue(key, Structure->NewString(encoded));
+    Dict->SetValue(key, Structure->NewString(stored, IsUtf16Text(stored)));
   }
   if (key == kV) {
     Dict->DeleteKey(kI);
@@ -226,4 +275,32 @@ void TPDFField::AddSignatureCertificate(std::string_view text) {
     // A chain already started: the further certificate joins it.
     static_cast<TPDFArray*>(cert)->Add(Structure->NewString(text));
   }
+}
+
+bool TPDFField::SetSelection(const std::vector<std::string>& values, TTextCoding coding) {
+  const int32_t flags = Flags();
+  if (FieldType() != kFieldChoice || (values.size() > 1 && !(flags & formflag::kMultiSelect))) return false;
+  std::map<int32_t, TBytes> chosen;  // option position -> the string stored for it
+  for (const std::string& value : values) {
+    const std::optional<std::u32string> chars = HostTextToUnicode(value, coding);
+    const std::optional<TBytes> encoded = TextToPDF(value, coding);
+    const TOption option = chars ? FindOption(Dict, *chars) : TOption{};
+    if (!encoded || option.Index < 0) return false;
+    chosen.emplace(option.Index, option.Match == TOptionMatch::IgnoringCase ? *encoded : option.Export);
+  }
+  Dict->DeleteKey(kV);
+  Dict->DeleteKey(kI);
+  if (!chosen.empty()) {
+    // The standard keeps /I in ascending order; /V names the same options in the same order.
+    std::vector<int32_t> positions;
+    std::vector<TPDFObject*> strings;
+    for (const auto& [position, stored] : chosen) {
+      positions.push_back(position);
+      strings.push_back(Structure->NewString(stored, IsUtf16Text(stored)));
+    }
+    Dict->SetValue(kV, strings.size() == 1 ? strings.front() : Structure->NewArrayOf(strings));
+    Dict->SetValue(kI, Structure->NewIntegerArray(positions));
+  }
+  FieldChanged();
+  return true;
 }

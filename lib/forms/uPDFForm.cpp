@@ -111,23 +111,25 @@ TPDFField* TPDFForm::FindByRef(const TPDFObject* ref) const {
   return nullptr;
 }
 
-const std::vector<int32_t>* TPDFForm::TitlePositions(std::string_view title) const {
-  if (!TitlesIndexed_) {
-    Titles_.clear();
-    for (int32_t i = 0; i < Count(); ++i) Titles_[Fields_[static_cast<size_t>(i)]->FullTitle()].push_back(i);
-    TitlesIndexed_ = true;
+const std::vector<int32_t>* TPDFForm::TitlePositions(std::string_view title, TTextCoding coding) const {
+  TTitleIndex& index = Titles_[coding == TTextCoding::Windows1252 ? 0 : 1];
+  if (!index.Built) {
+    index.Positions.clear();
+    for (int32_t i = 0; i < Count(); ++i)
+      index.Positions[Fields_[static_cast<size_t>(i)]->FullTitle(coding)].push_back(i);
+    index.Built = true;
   }
-  const auto it = Titles_.find(TBytes(title));
-  return it == Titles_.end() ? nullptr : &it->second;
+  const auto it = index.Positions.find(TBytes(title));
+  return it == index.Positions.end() ? nullptr : &it->second;
 }
 
-int32_t TPDFForm::FindTitle(std::string_view title) const {
-  const std::vector<int32_t>* positions = TitlePositions(title);
+int32_t TPDFForm::FindTitle(std::string_view title, TTextCoding coding) const {
+  const std::vector<int32_t>* positions = TitlePositions(title, coding);
   return positions ? positions->front() : -1;
 }
 
-std::vector<int32_t> TPDFForm::FindTitles(std::string_view title) const {
-  const std::vector<int32_t>* positions = TitlePositions(title);
+std::vector<int32_t> TPDFForm::FindTitles(std::string_view title, TTextCoding coding) const {
+  const std::vector<int32_t>* positions = TitlePositions(title, coding);
   return positions ? *positions : std::vector<int32_t>();
 }
 

@@ -53,13 +53,14 @@ class TPDFForm {
   // The first entry reached through a reference with ref's numbers; none when ref is not a
   // reference.
   TPDFField* FindByRef(const TPDFObject* ref) const;
-  // 0-based position of the first entry whose full title equals title byte for byte; -1.
-  int32_t FindTitle(std::string_view title) const;
+  // 0-based position of the first entry whose full title (as host text of the coding) equals
+  // title byte for byte; -1.
+  int32_t FindTitle(std::string_view title, TTextCoding coding = TTextCoding::Windows1252) const;
   // Positions of every entry with that full title, in list order.
-  std::vector<int32_t> FindTitles(std::string_view title) const;
+  std::vector<int32_t> FindTitles(std::string_view title, TTextCoding coding = TTextCoding::Windows1252) const;
   // Full titles are looked up in a table built on first use; code that changes an entry's
   // PartialTitle or Parent directly calls this (SetPartialTitle, Append and RemoveAt do).
-  void TitlesChanged() { TitlesIndexed_ = false; }
+  void TitlesChanged() { Titles_[0].Built = Titles_[1].Built = false; }
   // Appends an entry for dict reached through ref with the given parent (none for /Fields);
   // the list operations that create fields use it too.
   TPDFField* Append(TPDFDictionary* dict, TPDFIndRef* ref, TPDFField* parent);
@@ -117,7 +118,8 @@ class TPDFForm {
   void SetCalcOrder(const TPDFIndRef& ref, int32_t position);
   // Appends an entry for the new empty dictionary behind ref, and ref to /Fields, and fills the
   // dictionary as a widget of the given type (titled for text, push button and signature).
-  TPDFField* NewField(std::string_view title, uint8_t type, TPDFIndRef* ref);
+  TPDFField* NewField(std::string_view title, uint8_t type, TPDFIndRef* ref,
+                      TTextCoding coding = TTextCoding::Windows1252);
   // The page whose /Annots lists the field's widget: /P when that page lists it, else the
   // first page that does, else /P; 0 when unknown.
   int32_t WidgetPage(TPDFField& field);
@@ -146,12 +148,16 @@ class TPDFForm {
   std::vector<TPDFField*> WidgetsOf(TPDFField& field, std::vector<std::unique_ptr<TPDFField>>& temporaries);
   TPDFDictionary* FontDictionary() const;
 
-  const std::vector<int32_t>* TitlePositions(std::string_view title) const;
+  const std::vector<int32_t>* TitlePositions(std::string_view title, TTextCoding coding) const;
 
   std::vector<std::unique_ptr<TPDFField>> Fields_;
   std::vector<std::unique_ptr<TPDFField>> Removed_;
   TPDFWidgetPages WidgetPages_;
-  // Full title -> positions, so that finding every field of a form by title stays linear.
-  mutable std::unordered_map<TBytes, std::vector<int32_t>> Titles_;
-  mutable bool TitlesIndexed_ = false;
+  // Full title -> positions, so that finding every field of a form by title stays linear; one
+  // table per coding, built when first asked.
+  struct TTitleIndex {
+    std::unordered_map<TBytes, std::vector<int32_t>> Positions;
+    bool Built = false;
+  };
+  mutable TTitleIndex Titles_[2];
 };

@@ -75,10 +75,11 @@ void TPDFForm::SetCalcOrder(const TPDFIndRef& ref, int32_t position) {
   order->Move(p, position);
 }
 
-TPDFField* TPDFForm::NewField(std::string_view title, uint8_t type, TPDFIndRef* ref) {
+TPDFField* TPDFForm::NewField(std::string_view title, uint8_t type, TPDFIndRef* ref, TTextCoding coding) {
   TPDFObject* value = ref ? ref->Resolve() : nullptr;
   TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
-  if (!dict) return nullptr;
+  const std::optional<TBytes> stored = TextToPDF(title, coding);
+  if (!dict || !stored) return nullptr;
   if (!FieldsArray) {
     // A form without a /Fields array gets one, so that the new field is part of the form.
     FieldsArray = Structure->NewArray();
@@ -88,7 +89,7 @@ TPDFField* TPDFForm::NewField(std::string_view title, uint8_t type, TPDFIndRef* 
   FieldsArray->Add(Structure->NewReference(ref->RefNum, ref->RefGen));
   dict->SetValue(kType, Structure->NewName(kTypeAnnot));
   dict->SetValue(kSubtype, Structure->NewName(kSubtypeWidget));
-  auto setTitle = [&] { dict->SetValue(kT, Structure->NewString(EncodePDFDocText(title))); };
+  auto setTitle = [&] { dict->SetValue(kT, Structure->NewString(*stored, IsUtf16Text(*stored))); };
   switch (type) {
     case kFieldText:
       dict->SetValue(kFT, Structure->NewName(kTypeText));
@@ -113,7 +114,8 @@ TPDFField* TPDFForm::NewField(std::string_view title, uint8_t type, TPDFIndRef* 
   }
   // Made after the dictionary is filled, so the record reads its type and title.
   TPDFField* field = Append(dict, ref, nullptr);
-  field->PartialTitle = TBytes(title);
+  field->RawTitle = *stored;
+  field->PartialTitle = coding == TTextCoding::Windows1252 ? TBytes(title) : DecodePDFDocText(*stored);
   TitlesChanged();
   return field;
 }

@@ -234,7 +234,8 @@ TEST(FieldPropsTest, SubNames) {
       {"button with kids is read as a radio group", "/FT /Btn /Kids [20 0 R]", {{20, "<< /AP << /N << /Yes 1 /Off 2 >> >> >>"}}, "Yes/0 Off/-1"},
       {"choice options", "/FT /Ch /Opt [[(e1) (Export 1)] (Two) 5 [] 20 0 R]", {{20, "(Three)"}}, "e1/0 Two/0 Three/0"},
       {"options by reference", "/FT /Ch /Opt 20 0 R", {{20, "[(a) (A) (b)]"}}, "a/0 b/0"},
-      {"options are encoded, not decoded", "/FT /Ch /Opt [(\\225)]", {}, "\x80/0"},
+      {"options are decoded like the value they are compared with", "/FT /Ch /Opt [(\\200)]", {}, "\x95/0"},
+      {"options in UTF-16", "/FT /Ch /Opt [<FEFF004D0061006E> [<FEFF0057006F006D0061006E> (shown)]]", {}, "Man/0 Woman/0"},
       {"text field has none", "/FT /Tx /Opt [(a)]", {}, ""},
   };
   for (const TSubCase& c : cases) {
