@@ -20,7 +20,8 @@ struct TCliContext {
 
 // Prints "tessoran: message" on stderr; returns kExitFile.
 int Fail(const std::string& message);
-// Loads path into lib (selected afterwards); false, with the message printed, when the file
+// Loads path into lib (selected afterwards) with the library's Unicode text on, so that every
+// text the tool reads or writes is UTF-8; false, with the message printed, when the file
 // cannot be opened or read as a PDF document, or when password is not empty and does not open
 // the encrypted document (a password of an unencrypted document is ignored).
 bool OpenDocument(TTessoran& lib, const std::string& path, const std::string& password = "");

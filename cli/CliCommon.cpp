@@ -28,6 +28,7 @@ void AddPasswordOption(CLI::App* cmd, std::string& password) {
 }
 
 bool OpenDocument(TTessoran& lib, const std::string& path, const std::string& password) {
+  lib.SetUnicodeText(1);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     Fail("cannot open " + path + ": no such file");

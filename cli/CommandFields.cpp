@@ -1,6 +1,7 @@
 // tessoran fields FILE [--json] [--password PW]: every entry of the document's field list with the properties
 // the form filler shows, read in the form filler's order (the page before the tab order, which
-// needs it). Text crosses as UTF-8. The JSON form is an array with one object per line.
+// needs it), then a choice field's options (export value and display text) and selection.
+// Text is UTF-8. The JSON form is an array with one object per line.
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -31,30 +32,38 @@ struct TFieldRecord {
   std::string Value;
   std::vector<std::string> SubNames;
   int32_t Flags = 0;
+  // Choice fields: each option's export value and display text, and the selected options.
+  std::vector<std::pair<std::string, std::string>> Options;
+  std::vector<std::string> Selected;
 };
+
+constexpr int32_t kTypeChoice = 5;
 
 const char* TypeName(int32_t type) { return type >= 0 && type <= 6 ? kTypeNames[type] : kTypeNames[0]; }
 
 TFieldRecord ReadField(TTessoran& lib, int32_t i) {
-  auto utf8 = [](const std::string& text) { return TTessoran::Win1252ToUtf8(text); };
   TFieldRecord r;
   r.Index = i;
-  r.Title = utf8(lib.GetFormFieldTitle(i));
+  r.Title = lib.GetFormFieldTitle(i);
   r.Page = lib.GetFormFieldPage(i);
   r.SubCount = lib.GetFormFieldSubCount(i);
   r.Alignment = lib.GetFormFieldAlignment(i);
-  r.Description = utf8(lib.GetFormFieldDescription(i));
+  r.Description = lib.GetFormFieldDescription(i);
   r.MaxLength = lib.GetFormFieldMaxLen(i);
   r.Printable = lib.GetFormFieldPrintable(i) != 0;
-  r.Font = utf8(lib.GetFormFieldFontName(i));
+  r.Font = lib.GetFormFieldFontName(i);
   r.Size = lib.GetFormFieldTextSize(i);
   r.Type = lib.GetFormFieldType(i);
   r.TabOrder = lib.GetFormFieldTabOrder(i);
   for (int c = 3; c >= 1; --c) r.Color[c - 1] = lib.GetFormFieldColor(i, c);
   r.Visible = lib.GetFormFieldVisible(i) != 0;
-  r.Value = utf8(lib.GetFormFieldValue(i));
-  for (int32_t s = 1; s <= r.SubCount; ++s) r.SubNames.push_back(utf8(lib.GetFormFieldSubName(i, s)));
+  r.Value = lib.GetFormFieldValue(i);
+  for (int32_t s = 1; s <= r.SubCount; ++s) r.SubNames.push_back(lib.GetFormFieldSubName(i, s));
   r.Flags = lib.GetFormFieldFlags(i);
+  if (r.Type == kTypeChoice) {
+    for (int32_t s = 1; s <= r.SubCount; ++s) r.Options.emplace_back(r.SubNames[s - 1], lib.GetFormFieldSubDisplayName(i, s));
+    r.Selected = lib.GetFormFieldSelection(i);
+  }
   return r;
 }
 
@@ -97,6 +106,10 @@ void PrintText(const TFieldRecord& r) {
             << "  page: " << r.Page << "\n"
             << "  sub count: " << r.SubCount << "\n";
   for (size_t s = 0; s < r.SubNames.size(); ++s) std::cout << "  sub name " << s + 1 << ": " << Escaped(r.SubNames[s]) << "\n";
+  for (size_t s = 0; s < r.Options.size(); ++s)
+    if (r.Options[s].second != r.Options[s].first)
+      std::cout << "  option " << s + 1 << " shown as: " << Escaped(r.Options[s].second) << "\n";
+  for (const std::string& selected : r.Selected) std::cout << "  selected: " << Escaped(selected) << "\n";
   std::cout << "  alignment: " << r.Alignment << "\n"
             << "  description: " << Escaped(r.Description) << "\n"
             << "  max length: " << r.MaxLength << "\n"
@@ -129,6 +142,9 @@ nlohmann::ordered_json ToJson(const TFieldRecord& r) {
   j["color"] = {r.Color[0], r.Color[1], r.Color[2]};
   j["tab_order"] = r.TabOrder;
   j["flags"] = r.Flags;
+  j["options"] = nlohmann::ordered_json::array();
+  for (const auto& [exported, display] : r.Options) j["options"].push_back({{"export", exported}, {"display", display}});
+  j["selected"] = r.Selected;
   return j;
 }
 
@@ -139,7 +155,7 @@ int RunFields(const std::string& file, bool json, const std::string& password) {
   if (json) {
     // One object per line, written as each field is read.
     std::cout << "[";
-    for (int32_t i = 1; i <= count; ++i) std::cout << (i > 1 ? ",\n" : "\n") << ToJson(ReadField(lib, i)).dump();
+    for (int32_t i = 1; i <= count; ++i) std::cout << (i > 1 ? ",\n" : "\n") << ToJson(ReadField(lib, i)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::cout << (count > 0 ? "\n]\n" : "]\n");
   } else {
     for (int32_t i = 1; i <= count; ++i) {

@@ -60,7 +60,9 @@ def exit_ok(rc, err):
 
 
 FIELD_KEYS = ["index", "title", "type", "type_name", "value", "page", "sub_count", "sub_names", "alignment",
-              "description", "max_length", "printable", "visible", "font", "size", "color", "tab_order", "flags"]
+              "description", "max_length", "printable", "visible", "font", "size", "color", "tab_order", "flags",
+              "options", "selected"]
+TYPE_CHOICE = 5
 TYPE_NAMES = ["Unknown", "Text", "Push button", "Check box", "Radio button", "Choice", "Signature"]
 
 
@@ -79,8 +81,10 @@ def check_fields(tool, path, count):
     for i, r in enumerate(records, 1):
         if list(r) != FIELD_KEYS:
             return ["fields: record %d has keys %s" % (i, list(r))]
+        options = r["sub_count"] if r["type"] == TYPE_CHOICE else 0
         if r["index"] != i or TYPE_NAMES[r["type"]] != r["type_name"] or len(r["color"]) != 3 \
-                or len(r["sub_names"]) != r["sub_count"]:
+                or len(r["sub_names"]) != r["sub_count"] or len(r["options"]) != options \
+                or [o["export"] for o in r["options"]] != r["sub_names"][:options]:
             return ["fields: record %d inconsistent: %s" % (i, json.dumps(r)[:200])]
     return []
 

@@ -6,11 +6,13 @@ Usage: check_cli_fill.py TESSORAN CORPUS_DIR [FILE_FILTER]
 Exits 77 (skipped) when the corpus, qpdf, pypdf, pdftk or pdftotext is missing.
 
 For every form file of the manifest (files marked "load may fail" are skipped with a message):
-every text field gets a marker value and every check box and radio group one of its on
-states, by title, with the library drawing the appearances (the default). The written file
-must pass "qpdf --check" (unless the input fails it too, truth.json), pypdf and
-"pdftk dump_data_fields" must read every value back, and pdftotext must show the marker of
-every visible text field wide enough to show it on one line. Encrypted inputs are filled with their password and read with it;
+every text field gets a text in one of the scripts of SCRIPTS followed by a marker, every
+check box and radio group one of its on states, every choice field its last option named by
+the text a person reads (a multiple-selection list also its first), by title, with the library
+drawing the appearances (the default). The written file must pass "qpdf --check" (unless the
+input fails it too, truth.json), pypdf must read every value back (a choice as its export
+value), "pdftk dump_data_fields" every text and state, and pdftotext must show the script
+text and the marker of every visible text field wide enough to show them on one line. Encrypted inputs are filled with their password and read with it;
 an encryption the library cannot handle must be refused with exit 1 and one message line.
 A peer that runs past its time limit is reported as skipped, not failed.
 Prints one FAIL line per problem and "N files, N failed"; exit status 1 on any failure.
@@ -30,6 +32,13 @@ SKIPPED = 77
 TYPE_TEXT, TYPE_CHECK, TYPE_RADIO = 1, 3, 4
 FLAG_PASSWORD = 1 << 13  # a password field shows asterisks, not its value
 FLAG_COMB = 1 << 24      # drawn as it is, letter by letter far apart: text extraction splits it
+FLAG_MULTISELECT = 1 << 21
+TYPE_CHOICE = 5
+# Latin with accents, Greek, Cyrillic, Arabic, Hebrew, Chinese, Japanese.
+SCRIPTS = ["\u0141\u00f3d\u017a", "\u0395\u03bb\u03bb\u03ac\u03b4\u03b1", "\u041c\u043e\u0441\u043a\u0432\u0430",
+           "\u0645\u0631\u062d\u0628\u0627", "\u05e9\u05dc\u05d5\u05dd", "\u5317\u4eac", "\u6771\u4eac\u3072\u3089"]
+# pdftotext marks right-to-left runs with these; they are no part of the text.
+BIDI_CONTROLS = dict.fromkeys(list(range(0x202a, 0x202f)) + list(range(0x2066, 0x206a)))
 
 
 class Timeout(Exception):
@@ -56,7 +65,8 @@ def manifest(corpus):
 
 
 def assignments(fields):
-    """(title, value, expected pypdf value, marker shown) for each text field and button group."""
+    """(title, values, expected pypdf value, value shown) for each text field, button group and
+    choice field."""
     out, seen = [], set()
     for f in fields:
         title = f["title"]
@@ -64,16 +74,22 @@ def assignments(fields):
             continue
         seen.add(title)
         if f["type"] == TYPE_TEXT:
-            marker = "Qz%dx" % f["index"]
+            value = "%s Qz%dx" % (SCRIPTS[f["index"] % len(SCRIPTS)], f["index"])
             # Shown on a page by a widget the library counts as part of the field (a widget kid
             # without /Parent is not).
             shown = f["flags"] & (FLAG_PASSWORD | FLAG_COMB) == 0 and any(
                 g["visible"] and g["page"] > 0 and g["type"] == TYPE_TEXT for g in fields if g["title"] in (title, title + "."))
-            out.append((title, marker, marker, shown))
+            out.append((title, [value], value, shown))
         elif f["type"] in (TYPE_CHECK, TYPE_RADIO):
             states = [s for s in f["sub_names"] if s and s != "Off"]
             if states:
-                out.append((title, states[0], "/" + states[0], False))
+                out.append((title, [states[0]], "/" + states[0], False))
+        elif f["type"] == TYPE_CHOICE and f["options"]:
+            chosen = [f["options"][-1]]
+            if f["flags"] & FLAG_MULTISELECT and len(f["options"]) > 1:
+                chosen.insert(0, f["options"][0])
+            exported = [o["export"] for o in chosen]
+            out.append((title, [o["display"] for o in chosen], exported[0] if len(exported) == 1 else str(exported), False))
     return out
 
 
@@ -104,8 +120,10 @@ for page in r.pages:
         widths[name] = max(widths.get(name, 0), abs(rect[2] - rect[0]))
 print(json.dumps({"values": out, "widths": widths}))
 """
-# A marker needs about this many points of field width to be drawn on one line.
+# A marker needs about this many points of field width to be drawn on one line, a value (a word
+# and a marker) about VALUE_WIDTH.
 MARKER_WIDTH = 40
+VALUE_WIDTH = 70
 
 
 def pdftk_values(text):
@@ -134,7 +152,7 @@ def check_file(tool, corpus, row, truth, tmp):
     if not todo:
         return []
     dest = os.path.join(tmp, row["file"])
-    rc, _, err = run([tool, "fill", path, "-o", dest] + pwargs + ["%s=%s" % (t, v) for t, v, _, _ in todo])
+    rc, _, err = run([tool, "fill", path, "-o", dest] + pwargs + ["%s=%s" % (t, v) for t, values, _, _ in todo for v in values])
     if rc != 0:
         return ["%s: fill exit %s %r" % (row["file"], rc, err[:200])]
     problems = []
@@ -153,15 +171,21 @@ def check_file(tool, corpus, row, truth, tmp):
     if tkvalues is None and truth.get("pdftk", {}).get("exit") == 0:
         problems.append("pdftk cannot read the fields")
     rc, text, _ = run(["pdftotext"] + (["-upw", pw] if pw else []) + [dest, "-"])
-    for title, value, expected, shown in todo:
+    text = text.translate(BIDI_CONTROLS)
+    for title, values, expected, shown in todo:
+        value = values[0]
         if pyvalues is not None and title in pyvalues and pyvalues[title] != expected:
             problems.append("pypdf reads %r as %r, not %r" % (title, pyvalues[title], expected))
-        # pdftk names a button's state by its /Opt export value when there is one.
+        # pdftk names a button's state by its /Opt export value when there is one; choices are
+        # read by pypdf only.
         button = expected.startswith("/")
-        if tkvalues is not None and title in tkvalues and not any(
+        if tkvalues is not None and title in tkvalues and value == expected.lstrip("/") and not any(
                 v not in ("", "Off") if button else v == value for v in tkvalues[title]):
             problems.append("pdftk reads %r as %r, not %r" % (title, tkvalues[title], value))
-        if shown and value not in text and widths.get(title, MARKER_WIDTH) >= MARKER_WIDTH:
+        # Each word of the text, since a right-to-left word may come out after the marker.
+        width = widths.get(title, VALUE_WIDTH)
+        words = value.split() if width >= VALUE_WIDTH else value.split()[-1:] if width >= MARKER_WIDTH else []
+        if shown and any(w not in text for w in words):
             problems.append("pdftotext does not show %r of %r" % (value, title))
     return ["%s: %s" % (row["file"], p) for p in problems]
 
