@@ -50,7 +50,7 @@ TOpenResult LoadDocument(TTessoran& library, const QString& path, const TPasswor
         return TOpenResult::PasswordCancelled;
       }
       // Passwords are typed as text and given to the file as Windows-1252 bytes.
-      if (library.SetPassword(ToLibraryText(password)) != kPasswordWrong) break;
+      if (library.SetPassword(LibraryPassword(password)) != kPasswordWrong) break;
       wrongBefore = true;
     }
   }

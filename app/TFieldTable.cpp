@@ -69,4 +69,10 @@ QString EditorTextToValue(const QString& editorText, const QString& previousValu
 void TFieldTable::Reset(int32_t count) {
   Records_.clear();
   if (count > 0) Records_.resize(static_cast<size_t>(count));
+  Applied_ = Records_;
+}
+
+const TFieldRecord& TFieldTable::Applied(int32_t index) const {
+  static const TFieldRecord kNone;
+  return index >= 1 && static_cast<size_t>(index) <= Applied_.size() ? Applied_[static_cast<size_t>(index - 1)] : kNone;
 }

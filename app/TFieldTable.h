@@ -56,6 +56,11 @@ class TFieldTable {
  public:
   // As many records as the document has fields; every record empty.
   void Reset(int32_t count);
+  // The records as the document now holds them (read, or applied): the apply step sends a
+  // field only when its record differs from this.
+  void MarkApplied() { Applied_ = Records_; }
+  // Record index as last marked; an empty record before the first mark.
+  const TFieldRecord& Applied(int32_t index) const;
   int32_t Count() const { return static_cast<int32_t>(Records_.size()); }
   bool Contains(int32_t index) const { return index >= 1 && index <= Count(); }
   // index must be within 1..Count().
@@ -64,4 +69,5 @@ class TFieldTable {
 
  private:
   std::vector<TFieldRecord> Records_;
+  std::vector<TFieldRecord> Applied_;
 };

@@ -125,9 +125,11 @@ class TForm1 : public QWidget {
   TFieldRecord* SelectedRecord(int& row);
 
   // TForm1_Output.cpp
-  // Sends every record to the library: value by title, alignment, text size, colour. False,
-  // with the library's reason shown, when the document refuses changes.
+  // Sends what the user changed since the table was read or last applied: value (by title; a
+  // list's option as its whole selection), alignment, text size, colour. False, with the
+  // library's reason shown and nothing written, when the document refuses changes or a value.
   bool ApplyFields();
+  bool ApplyValue(int32_t index, const TFieldRecord& record);
   // The apply step, then the document written to path; false with a message when not written.
   bool WriteDocument(const QString& path);
 

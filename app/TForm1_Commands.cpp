@@ -115,6 +115,6 @@ void TForm1::SubNameTreeClick() {
   int row = -1;
   TFieldRecord* record = SelectedRecord(row);
   if (!record || ListModel_->FieldIndexAt(row) != TreeFieldIndex_) return;
-  record->Value = node->text(0);
+  record->Value = node->data(0, Qt::UserRole).toString();
   ListModel_->SetCell(row, kColumnValue, record->Value);
 }

@@ -23,6 +23,7 @@ bool TForm1::EnsureLibrary() {
   if (Library_) return true;
   try {
     Library_ = std::make_unique<TTessoran>();
+    Library_->SetUnicodeText(1);
   } catch (const std::exception&) {
     Dialogs_->ShowMessage(this, QStringLiteral("The PDF library could not be started."));
     return false;
@@ -85,6 +86,8 @@ void TForm1::ReadFields(int32_t count, bool visibleOnly) {
     if (visibleOnly && record.Visible != 1 && record.SubCount <= 0) continue;
     rows.push_back({i, FieldRowCells(record, point)});
   }
+  // The records now say what the document says: nothing is left to apply.
+  Table_.MarkApplied();
   ListModel_->SetRows(std::move(rows));
   Rebuilding_ = false;
 }
@@ -118,7 +121,11 @@ void TForm1::ShowSubNames(int32_t index, const TFieldRecord& record) {
   SubNameTree_->clear();
   TreeFieldIndex_ = index;
   auto* root = new QTreeWidgetItem(SubNameTree_, QStringList{record.Title});
-  for (int32_t sub = 1; sub <= record.SubCount; ++sub)
-    new QTreeWidgetItem(root, QStringList{FromLibraryText(Library_->GetFormFieldSubName(index, sub))});
+  // A node shows what a person reads (an option's display text) and keeps the sub-name, which
+  // is the value.
+  for (int32_t sub = 1; sub <= record.SubCount; ++sub) {
+    auto* node = new QTreeWidgetItem(root, QStringList{FromLibraryText(Library_->GetFormFieldSubDisplayName(index, sub))});
+    node->setData(0, Qt::UserRole, FromLibraryText(Library_->GetFormFieldSubName(index, sub)));
+  }
   SubNameTree_->expandAll();
 }

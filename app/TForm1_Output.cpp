@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "TAboutBalloon.h"
 #include "TForm1.h"
@@ -16,11 +17,30 @@
 namespace {
 
 constexpr double kMaxComponent = 255;
+// Field flag (/Ff) of a combo box that takes typed text.
+constexpr int32_t kFlagComboEdit = 1 << 18;
 
 // One component of a 0x00BBGGRR colour, 0 to 1; shift 0 red, 8 green, 16 blue.
 double Component(int32_t color, int shift) { return ((color >> shift) & 0xFF) / kMaxComponent; }
 
 }  // namespace
+
+bool TForm1::ApplyValue(int32_t index, const TFieldRecord& record) {
+  const std::string value = ToLibraryText(record.Value);
+  // A list or combo box takes the chosen option as its whole selection; a combo box that takes
+  // typed text, and every other field, the value by title.
+  const bool selection = record.FieldType == kFieldTypeChoice && !(Library_->GetFormFieldFlags(index) & kFlagComboEdit);
+  const bool done = selection ? Library_->SetFormFieldSelection(index, value.empty() ? std::vector<std::string>()
+                                                                                     : std::vector<std::string>{value})
+                              : Library_->SetFormFieldValueByTitle(ToLibraryText(record.Title), value);
+  if (done) return true;
+  const QString unshown = FromLibraryText(Library_->FormFieldUnshownText(index, value));
+  const QString reason = !unshown.isEmpty() ? QString::fromLatin1(kUnshownCharacters).arg(unshown)
+                         : selection        ? QString::fromLatin1(kNotAnOption)
+                                            : QString::fromLatin1(kValueRefused);
+  Dialogs_->ShowMessage(this, QString::fromLatin1(kCouldNotSet).arg(record.Title, reason));
+  return false;
+}
 
 bool TForm1::ApplyFields() {
   const std::string refusal = Library_->ChangeRefusalText();
@@ -28,16 +48,20 @@ bool TForm1::ApplyFields() {
     Dialogs_->ShowMessage(this, FromLibraryText(refusal));
     return false;
   }
-  // The table holds the fields of the selected document, read when it was opened.
+  // The table holds the fields of the selected document, read when it was opened. Only what
+  // the user changed since then (or since the last apply) is sent: a field the user did not
+  // touch keeps its value and appearance exactly as the file has them.
   const int32_t count = std::min(Library_->FormFieldCount(), Table_.Count());
   for (int32_t i = 1; i <= count; ++i) {
     const TFieldRecord& record = Table_.Record(i);
-    Library_->SetFormFieldValueByTitle(ToLibraryText(record.Title), ToLibraryText(record.Value));
-    Library_->SetFormFieldAlignment(i, record.Alignment);
-    Library_->SetFormFieldTextSize(i, record.TextSize);
-    Library_->SetFormFieldColor(i, Component(record.Color, 0), Component(record.Color, 8),
-                                Component(record.Color, 16));
+    const TFieldRecord& was = Table_.Applied(i);
+    if (record.Value != was.Value && !ApplyValue(i, record)) return false;
+    if (record.Alignment != was.Alignment) Library_->SetFormFieldAlignment(i, record.Alignment);
+    if (record.TextSize != was.TextSize) Library_->SetFormFieldTextSize(i, record.TextSize);
+    if (record.Color != was.Color)
+      Library_->SetFormFieldColor(i, Component(record.Color, 0), Component(record.Color, 8), Component(record.Color, 16));
   }
+  Table_.MarkApplied();
   return true;
 }
 

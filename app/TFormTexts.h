@@ -40,4 +40,9 @@ inline constexpr const char* kAboutText =
 
 // Follows the file's name.
 inline constexpr const char* kCouldNotWrite = "Could not write ";
+// The apply step's refusals: the field's title, then the reason.
+inline constexpr const char* kCouldNotSet = "Nothing was written: the value of \"%1\" %2.";
+inline constexpr const char* kUnshownCharacters = "has characters no installed font can show: %1";
+inline constexpr const char* kNotAnOption = "is not one of its options";
+inline constexpr const char* kValueRefused = "was refused";
 inline constexpr const char* kNoViewer = "No program to show PDF files was found. The preview is in ";

@@ -1,9 +1,9 @@
-// Text crossing between the window and the library. The library speaks Windows-1252 bytes
-// (titles, values, names); the window speaks Unicode. Every crossing goes through this pair,
-// which keeps the round trip lossless for every byte the library can return.
+// Text crossing between the window and the library. The window switches the library's Unicode
+// text on (SetUnicodeText), so titles, values and names cross as UTF-8 and every character
+// survives the round trip. Passwords are not text to the library but the bytes its security
+// handler compares: they cross as Windows-1252, as users of other programs typed them.
 //
-// File names are not library text: they are the file system's bytes (UTF-8 here) and cross
-// with LibraryFileName.
+// File names are the file system's bytes (UTF-8 here) and cross with LibraryFileName.
 #pragma once
 
 #include <string>
@@ -11,7 +11,8 @@
 #include <QString>
 
 QString FromLibraryText(const std::string& text);
-// Characters without a Windows-1252 byte become "?".
 std::string ToLibraryText(const QString& text);
+// The bytes of a typed password (characters without a Windows-1252 byte become "?").
+std::string LibraryPassword(const QString& text);
 // The bytes naming path in the file system, for LoadFromFile and SaveToFile.
 std::string LibraryFileName(const QString& path);

@@ -1,17 +1,20 @@
 // Every form of the corpus filled in the real window: each text field changed through the
-// value editor, one field's alignment, font size and colour changed through the popup menu,
-// Save; pypdf then reads every value back and qpdf --check finds nothing worse than in the
-// original.
+// value editor to a text in one of the scripts of kScripts, each choice field to its last
+// option and each check box or radio group to a state through the sub-name tree, one field's
+// alignment, font size and colour changed through the popup menu, Save; pypdf then reads every
+// value back and qpdf --check finds nothing worse than in the original.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <sstream>
 
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 
 #include "AppTestSupport.h"
 #include "CorpusTruth.h"
@@ -24,6 +27,31 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kQpdfClean = 0;
+
+// Latin with accents, Greek, Cyrillic, Arabic, Hebrew, Chinese, Japanese.
+const QString kScripts[] = {QStringLiteral("\u0141\u00F3d\u017A"), QStringLiteral("\u0395\u03BB\u03BB\u03AC\u03B4\u03B1"),
+                            QStringLiteral("\u041C\u043E\u0441\u043A\u0432\u0430"), QStringLiteral("\u0645\u0631\u062D\u0628\u0627"),
+                            QStringLiteral("\u05E9\u05DC\u05D5\u05DD"), QStringLiteral("\u5317\u4EAC"),
+                            QStringLiteral("\u6771\u4EAC\u3072\u3089")};
+
+// Chooses a sub-name of the row's field in the tree, as a click does: a choice field's last
+// option, a button's first state that is not "Off". Its value (the option's export value or
+// the state), or empty when there is none.
+QString ChooseInTree(TForm1& form, int row) {
+  form.FieldList()->selectRow(row);
+  form.FieldListClick();
+  const QTreeWidgetItem* root = form.SubNameTree()->topLevelItem(0);
+  const bool choice = form.Table().Record(form.ListModel()->FieldIndexAt(row)).FieldType == kFieldTypeChoice;
+  QTreeWidgetItem* chosen = nullptr;
+  for (int c = 0; root && c < root->childCount(); ++c) {
+    QTreeWidgetItem* node = root->child(c);
+    if (choice || (!chosen && node->data(0, Qt::UserRole).toString() != QLatin1String("Off"))) chosen = node;
+  }
+  if (!chosen) return {};
+  form.SubNameTree()->setCurrentItem(chosen);
+  form.SubNameTreeClick();
+  return chosen->data(0, Qt::UserRole).toString();
+}
 constexpr int kQpdfWarnings = 3;
 
 std::string Quoted(const std::string& text) {
@@ -94,7 +122,7 @@ TEST_F(CorpusFillTest, EveryTextFieldArrivesInTheSavedFile) {
       const int32_t index = form.ListModel()->FieldIndexAt(r);
       if (form.Table().Record(index).FieldType != kFieldTypeText) continue;
       form.FieldList()->selectRow(r);
-      form.ValueEditor()->setPlainText(QStringLiteral("v%1").arg(index));
+      form.ValueEditor()->setPlainText(kScripts[index % std::size(kScripts)] + QStringLiteral(" v%1").arg(index));
       if (firstText == 0) {
         firstText = index;
         apptest::MenuAction(form.PopupMenu(), "&Center")->trigger();
@@ -104,9 +132,23 @@ TEST_F(CorpusFillTest, EveryTextFieldArrivesInTheSavedFile) {
         apptest::MenuAction(form.PopupMenu(), "&Color")->trigger();
       }
     }
+    // Choices and states through the sub-name tree; pypdf reads a state as a name.
+    std::map<int32_t, std::string> chosen;  // field index -> value as pypdf reads it
+    for (int r = 0; r < form.ListModel()->RowCount(); ++r) {
+      const int32_t index = form.ListModel()->FieldIndexAt(r);
+      const int32_t type = form.Table().Record(index).FieldType;
+      if (form.Table().Record(index).SubCount == 0 ||
+          (type != kFieldTypeChoice && type != kFieldTypeCheckBox && type != kFieldTypeRadioButton))
+        continue;
+      const QString value = ChooseInTree(form, r);
+      if (!value.isEmpty()) chosen[index] = (type == kFieldTypeChoice ? "" : "/") + value.toStdString();
+    }
     for (int32_t i = 1; i <= form.Table().Count(); ++i) {
       const TFieldRecord& record = form.Table().Record(i);
-      expected[record.Title.toStdString()] = record.FieldType == kFieldTypeText ? record.Value.toStdString() : "";
+      const auto choice = chosen.find(i);
+      expected[record.Title.toStdString()] = record.FieldType == kFieldTypeText ? record.Value.toStdString()
+                                             : choice != chosen.end()          ? choice->second
+                                                                               : "";
     }
     const fs::path out = Dir / ("filled-" + row.File);
     Dialogs.SaveAnswers = {QString::fromStdString(out.string())};
@@ -126,7 +168,7 @@ TEST_F(CorpusFillTest, EveryTextFieldArrivesInTheSavedFile) {
     const std::map<std::string, std::string> read = PypdfValues(out, password);
     for (const auto& entry : original) EXPECT_EQ(read.count(entry.first), 1u) << entry.first;
     for (const auto& [title, value] : expected) {
-      // Only titles whose last record is a text field: the apply step sets values by title.
+      // Only titles whose last record was given a value: the apply step sets values by title.
       if (value.empty() || !original.count(title)) continue;
       const auto found = read.find(title);
       ASSERT_NE(found, read.end()) << title;

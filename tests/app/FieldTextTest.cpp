@@ -161,28 +161,17 @@ TEST(FieldCellsTest, EditorTextBecomesTheValue) {
         << r.Label;
 }
 
-TEST(LibraryTextTest, Windows1252CrossesLosslessly) {
-  struct Row {
-    std::string Library;
-    QString Shown;
-  };
-  const Row rows[] = {
-      {"plain", QStringLiteral("plain")},
-      {"Gr\xF6\xDF" "e", QStringLiteral("Größe")},
-      {"5 \x80", QStringLiteral("5 €")},
-      {"\x93quoted\x94 \x85", QStringLiteral("“quoted” …")},
-      {"\x9F\xFF", QStringLiteral("Ÿÿ")},
-      {"\x81\x8D", QString(QChar(0x81)) + QChar(0x8D)},  // no character in Windows-1252: kept as C1
-  };
-  for (const Row& r : rows) {
-    EXPECT_EQ(FromLibraryText(r.Library), r.Shown) << r.Library;
-    EXPECT_EQ(ToLibraryText(r.Shown), r.Library) << r.Library;
+TEST(LibraryTextTest, EveryCharacterCrossesLosslessly) {
+  // The window runs the library with Unicode text: UTF-8 both ways.
+  const QString rows[] = {QStringLiteral("plain"), QStringLiteral("Größe"),         QStringLiteral("5 €"),
+                          QStringLiteral("Ω"),     QStringLiteral("Москва 北京"),    QStringLiteral("مرحبا"),
+                          QString::fromUtf8("\xF0\x9F\x98\x80"), QString(QChar(0x81)) + QChar(0x8D)};
+  for (const QString& shown : rows) {
+    EXPECT_EQ(ToLibraryText(shown), shown.toStdString()) << shown.toStdString();
+    EXPECT_EQ(FromLibraryText(ToLibraryText(shown)), shown) << shown.toStdString();
   }
-  // Every byte survives the trip through the window.
-  std::string all;
-  for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
-  EXPECT_EQ(ToLibraryText(FromLibraryText(all)), all);
-  EXPECT_EQ(ToLibraryText(QStringLiteral("Ω")), "?");
+  // Passwords are the Windows-1252 bytes other programs compare.
+  EXPECT_EQ(LibraryPassword(QStringLiteral("Größe €")), "Gr\xF6\xDF" "e \x80");
   // File names are the file system's bytes, not library text.
   EXPECT_EQ(LibraryFileName(QStringLiteral("/tmp/Größe.pdf")), "/tmp/Gr\xC3\xB6\xC3\x9F" "e.pdf");
 }

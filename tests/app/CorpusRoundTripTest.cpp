@@ -1,0 +1,78 @@
+// Every form of the corpus opened in the window and saved unchanged: every field's /V, /AS and
+// appearance streams are those of the original, byte for byte. Then one text field changed:
+// the others still are.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+
+#include "AppTestSupport.h"
+#include "CorpusTruth.h"
+#include "FieldStates.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CorpusRoundTripTest : public apptest::TWindowTest {
+ protected:
+  CorpusRoundTripTest() : TWindowTest("corpus-round-trip") {}
+  // The window's save of source; empty when it did not write one.
+  std::string Saved(TForm1& form, const std::string& name) {
+    const fs::path out = Dir / name;
+    Dialogs.SaveAnswers = {QString::fromStdString(out.string())};
+    form.SaveClick();
+    if (!Dialogs.Messages.isEmpty() || !fs::exists(out)) return {};
+    std::string bytes = testsupport::ReadFileBytes(out);
+    fs::remove(out);
+    return bytes;
+  }
+};
+
+TEST_F(CorpusRoundTripTest, SavingUnchangedKeepsEveryField) {
+  REQUIRE_CORPUS();
+  int forms = 0, fields = 0;
+  for (const testsupport::TCorpusRow& row : testsupport::CorpusManifest()) {
+    if (!row.Has("form")) continue;
+    SCOPED_TRACE(row.File);
+    const fs::path source = testsupport::CorpusDir() / row.File;
+    const std::string password = row.UserPassword();
+    Dialogs = apptest::TScriptedDialogs();
+    if (!password.empty()) Dialogs.PasswordAnswers = {QString::fromStdString(password)};
+    TForm1 form(&Dialogs);
+    if (!form.OpenFile(QString::fromStdString(source.string())) || form.Table().Count() == 0) continue;
+    const std::vector<testsupport::TFieldState> before =
+        testsupport::FieldStates(testsupport::ReadFileBytes(source), password);
+    const std::string unchanged = Saved(form, "unchanged-" + row.File);
+    ASSERT_FALSE(unchanged.empty()) << Dialogs.Messages.join(u'\n').toStdString();
+    const std::vector<testsupport::TFieldState> after = testsupport::FieldStates(unchanged, password);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i].Saved, before[i].Saved) << before[i].Title;
+
+    // One text field changed through the editor: no other field changes.
+    int changed = -1;
+    for (int r = 0; r < form.ListModel()->RowCount() && changed < 0; ++r) {
+      const int32_t index = form.ListModel()->FieldIndexAt(r);
+      if (form.Table().Record(index).FieldType != kFieldTypeText) continue;
+      form.FieldList()->selectRow(r);
+      form.ValueEditor()->setPlainText(QStringLiteral("\u041C\u043E\u0441\u043A\u0432\u0430 1"));
+      changed = index - 1;
+    }
+    if (changed >= 0) {
+      const std::string title = before[static_cast<size_t>(changed)].Title;
+      const std::vector<testsupport::TFieldState> edited = testsupport::FieldStates(Saved(form, "edited-" + row.File), password);
+      ASSERT_EQ(edited.size(), before.size()) << Dialogs.Messages.join(u'\n').toStdString();
+      for (size_t i = 0; i < before.size(); ++i) {
+        // The field with that title, and the widgets below it, show the new value.
+        const std::string& t = before[i].Title;
+        if (t == title || t.rfind(title + ".", 0) == 0) continue;
+        EXPECT_EQ(edited[i].Saved, before[i].Saved) << t << " changed with " << title;
+      }
+    }
+    ++forms;
+    fields += static_cast<int>(before.size());
+  }
+  std::printf("forms saved unchanged and with one change: %d (%d fields)\n", forms, fields);
+  EXPECT_GT(forms, 0);
+}
+
+}  // namespace
