@@ -210,9 +210,9 @@ class TPDFField {
   bool SetDefaultValue(std::string_view text, TTextCoding coding = TTextCoding::Windows1252);
   // key is "V" or "DV": a string for text fields, state names for buttons (with the kids'
   // /AS), options (and /I) for choice fields; nothing for other types. A state is found by
-  // its name as text; an option by its export value (case ignored when no option matches
-  // exactly), else by its display text; the option's own string is written when it matched
-  // exactly or by display text, the text as given when it matched ignoring case.
+  // its name as text; an option by its export value or its display text, exactly, else by
+  // either ignoring case; the option's own export string is written, except that an export
+  // value matched ignoring case is written as given.
   bool WriteValue(std::string_view text, std::string_view key, TTextCoding coding = TTextCoding::Windows1252);
   // The whole selection of a choice field: every value must name an option (as WriteValue
   // finds them); /V becomes the one string or the array of them in option order, /I their

@@ -66,17 +66,17 @@ const TPDFString* OptionString(TPDFObject* option, int32_t n) {
   return option && option->Kind() == TPDFKind::String ? static_cast<const TPDFString*>(option) : nullptr;
 }
 
-// The option value names, compared as text: by export value exactly, then ignoring case, then
-// by display text likewise.
+// The option value names, compared as text: by export value, then by display text, exactly;
+// then both again ignoring case.
 TOption FindOption(const TPDFDictionary* dict, std::u32string_view value) {
   const TPDFArray* options = dict->GetArray(kOpt);
   if (!options) return {};
   const std::pair<int32_t, TOptionMatch> passes[] = {{0, TOptionMatch::Exact},
-                                                     {0, TOptionMatch::IgnoringCase},
                                                      {1, TOptionMatch::Display},
+                                                     {0, TOptionMatch::IgnoringCase},
                                                      {1, TOptionMatch::Display}};
   for (size_t pass = 0; pass < std::size(passes); ++pass) {
-    const bool exact = pass % 2 == 0;
+    const bool exact = pass < 2;
     for (int32_t i = 0; i < options->Count(); ++i) {
       TPDFObject* option = options->ItemResolved(i);
       const TPDFString* text = OptionString(option, passes[pass].first);

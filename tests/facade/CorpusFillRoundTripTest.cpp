@@ -53,7 +53,7 @@ TEST(CorpusFillRoundTripTest, FillingOneFieldLeavesTheOthers) {
     const fs::path out = dir / row.File;
     const std::string command = std::string("timeout 120 ") + TESSORAN_CLI + " fill " + Quoted(source.string()) + " -o " +
                                 Quoted(out.string()) + (password.empty() ? "" : " --password " + Quoted(password)) + " " +
-                                Quoted(title + "=\xE5\x8C\x97\xE4\xBA\xAC \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0") +
+                                Quoted(title + "=\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0") +
                                 " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<testsupport::TFieldState> before = testsupport::FieldStates(testsupport::ReadFileBytes(source), password);

@@ -39,6 +39,7 @@ TEST(UnicodeValuesTest, ChoiceOptionsAreFoundByTheirText) {
       {"question marks name no option", kCyrillicOptions, "?????", kCp1252, "-", "-"},
       {"display text names the export value", "/Opt [[(m) (Man)] [(w) (Woman)]]", "Woman", kUtf8, "(w)", "[ 1 ]"},
       {"export value before display text", "/Opt [[(Woman) (w)] [(w) (Woman)]]", "w", kUtf8, "(w)", "[ 1 ]"},
+      {"display text before another case", "/Opt [[(qux) (Qux)]]", "Qux", kUtf8, "(qux)", "[ 0 ]"},
   };
   for (const auto& c : cases) {
     TFormDoc d({{10, "<< /T (ch) /FT /Ch /Ff 131072 " + c.Field + " >>"}}, "");
