@@ -116,7 +116,7 @@ std::string TPDFEmbeddedFont::ToUnicodeCMap() const {
         hex += Hex4(0xDC00 + ((cp - 0x10000) & 0x3FF));
       }
     }
-    entries += "<" + Hex4(static_cast<uint32_t>(i + 1)) + "> <" + hex + ">\n";
+    entries.append("<").append(Hex4(static_cast<uint32_t>(i + 1))).append("> <").append(hex).append(">\n");
     if (++count == kMaxCMapBlock) flush();
   }
   flush();

@@ -51,42 +51,50 @@ bool Covers(const TPDFFontFile& file, std::u32string_view chars) {
 
 }  // namespace
 
-std::vector<TPDFFontFallback::TCandidate> TPDFFontFallback::Candidates(std::u32string_view chars) {
-  std::vector<TCandidate> candidates;
+template <class F>
+void TPDFFontFallback::EachCandidate(std::u32string_view chars, F&& visit) {
   for (const TPDFFontLocation& location : Locator_.FontsFor(chars))
-    if (std::shared_ptr<const TPDFFontFile> file = FileAt(location)) candidates.emplace_back(KeyOf(location), std::move(file));
-  return candidates;
+    if (std::shared_ptr<const TPDFFontFile> file = FileAt(location))
+      if (visit(TCandidate(KeyOf(location), std::move(file)))) return;
 }
 
 std::u32string TPDFFontFallback::Unshowable(std::u32string_view text) {
   std::u32string missing;
-  const std::u32string needed = NeededCharacters(text);
-  for (char32_t cp : needed)
+  for (char32_t cp : NeededCharacters(text))
     if (std::none_of(Embedded_.begin(), Embedded_.end(), [cp](const auto& e) { return e.second->File().HasGlyph(cp); }))
       missing.push_back(cp);
   if (missing.empty()) return missing;
-  std::u32string unshowable;
-  const std::vector<TCandidate> candidates = Candidates(missing);
-  for (char32_t cp : missing)
-    if (std::none_of(candidates.begin(), candidates.end(), [cp](const TCandidate& c) { return c.second->HasGlyph(cp); }))
-      unshowable.push_back(cp);
-  return unshowable;
+  EachCandidate(std::u32string(missing), [&missing](const TCandidate& c) {
+    missing.erase(std::remove_if(missing.begin(), missing.end(), [&c](char32_t cp) { return c.second->HasGlyph(cp); }),
+                  missing.end());
+    return missing.empty();
+  });
+  return missing;
 }
 
 TPDFUnicodeFont* TPDFFontFallback::FontFor(std::u32string_view text, char32_t* missing) {
   std::u32string needed = NeededCharacters(text);
   // Text of invisible characters only is shown by any face.
-  if (needed.empty()) needed = U" ";
+  if (needed.empty()) needed.push_back(U' ');
   // A face embedded already that has every character keeps the document to the fonts it has.
   for (auto& [key, font] : Embedded_)
     if (Covers(font->File(), needed)) return SetOf({font.get()});
 
-  const std::vector<TCandidate> candidates = Candidates(needed);
-  for (const auto& [key, file] : candidates)
-    if (Covers(*file, needed)) {
-      TPDFEmbeddedFont* font = Embed(key, file);
-      return font ? SetOf({font}) : nullptr;
+  // The first face that has everything; the others are kept for covering the text together.
+  std::vector<TCandidate> candidates;
+  TCandidate whole;
+  EachCandidate(needed, [&](TCandidate c) {
+    if (Covers(*c.second, needed)) {
+      whole = std::move(c);
+      return true;
     }
+    candidates.push_back(std::move(c));
+    return false;
+  });
+  if (whole.second) {
+    TPDFEmbeddedFont* font = Embed(whole.first, whole.second);
+    return font ? SetOf({font}) : nullptr;
+  }
   // No one face has everything: as few as cover it, in the locator's order.
   std::u32string remaining = needed;
   std::vector<TPDFEmbeddedFont*> faces;

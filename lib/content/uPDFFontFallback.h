@@ -43,8 +43,10 @@ class TPDFFontFallback {
 
  private:
   using TCandidate = std::pair<std::string, std::shared_ptr<const TPDFFontFile>>;
-  // The usable installed fonts that have some of chars, best first.
-  std::vector<TCandidate> Candidates(std::u32string_view chars);
+  // Walks the usable installed fonts that have some of chars, best first, loading each when it
+  // is reached, until visit returns true.
+  template <class F>
+  void EachCandidate(std::u32string_view chars, F&& visit);
   // The file at location, loaded once; none when it cannot be used.
   std::shared_ptr<const TPDFFontFile> FileAt(const TPDFFontLocation& location);
   TPDFEmbeddedFont* Embed(const std::string& key, const std::shared_ptr<const TPDFFontFile>& file);

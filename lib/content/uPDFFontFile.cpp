@@ -6,8 +6,6 @@
 #include <hb-subset.h>
 #include <hb.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -27,7 +25,7 @@ constexpr unsigned char kLastSansStyle = 13;
 struct TFreeTypeFace {
   FT_Library Library = nullptr;
   FT_Face Face = nullptr;
-  TFreeTypeFace(const std::string& bytes, int32_t index) {
+  TFreeTypeFace(std::string_view bytes, int32_t index) {
     if (FT_Init_FreeType(&Library) != 0) {
       Library = nullptr;
       return;
@@ -52,17 +50,26 @@ bool HasTable(hb_face_t* face, hb_tag_t tag) {
 }  // namespace
 
 std::unique_ptr<TPDFFontFile> TPDFFontFile::Load(const std::string& path, int32_t faceIndex) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return in.bad() ? nullptr : FromBytes(std::move(bytes), faceIndex);
+  // Mapped rather than read: a font for Chinese is megabytes, of which a text needs a few glyphs.
+  hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
+  std::unique_ptr<TPDFFontFile> file(new TPDFFontFile());
+  if (!blob || faceIndex < 0 || !file->Open(blob, faceIndex)) return nullptr;
+  return file;
 }
 
 std::unique_ptr<TPDFFontFile> TPDFFontFile::FromBytes(std::string bytes, int32_t faceIndex) {
   std::unique_ptr<TPDFFontFile> file(new TPDFFontFile());
   file->Bytes_ = std::move(bytes);
-  if (faceIndex < 0 || !file->Open(faceIndex)) return nullptr;
+  hb_blob_t* blob = hb_blob_create(file->Bytes_.data(), static_cast<unsigned int>(file->Bytes_.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  if (faceIndex < 0 || !file->Open(blob, faceIndex)) return nullptr;
   return file;
+}
+
+std::string_view TPDFFontFile::Program() const {
+  unsigned int length = 0;
+  const char* data = hb_blob_get_data(Blob_, &length);
+  return data ? std::string_view(data, length) : std::string_view();
 }
 
 TPDFFontFile::~TPDFFontFile() {
@@ -71,9 +78,9 @@ TPDFFontFile::~TPDFFontFile() {
   hb_blob_destroy(Blob_);
 }
 
-bool TPDFFontFile::Open(int32_t faceIndex) {
-  if (Bytes_.empty()) return false;
-  Blob_ = hb_blob_create(Bytes_.data(), static_cast<unsigned int>(Bytes_.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+bool TPDFFontFile::Open(hb_blob_t* blob, int32_t faceIndex) {
+  Blob_ = blob;
+  if (Program().empty()) return false;
   Face_ = hb_face_create(Blob_, static_cast<unsigned int>(faceIndex));
   GlyphCount_ = hb_face_get_glyph_count(Face_);
   if (GlyphCount_ == 0 || !HasTable(Face_, HB_TAG('g', 'l', 'y', 'f'))) return false;
@@ -82,7 +89,7 @@ bool TPDFFontFile::Open(int32_t faceIndex) {
   Font_ = hb_font_create(Face_);
   hb_font_set_scale(Font_, static_cast<int>(UnitsPerEm_), static_cast<int>(UnitsPerEm_));
 
-  TFreeTypeFace ft(Bytes_, faceIndex);
+  TFreeTypeFace ft(Program(), faceIndex);
   if (!ft.Face) return false;
   // Licences that forbid embedding, or allow bitmaps only (OpenType OS/2 fsType).
   const FT_UShort fsType = FT_Get_FSType_Flags(ft.Face);
@@ -172,7 +179,8 @@ bool TPDFFontFile::Subset(const std::vector<uint32_t>& glyphs, std::string& prog
 }
 
 bool TPDFFontFile::WholeProgram(std::string& program) const {
-  if (Bytes_.compare(0, 4, "ttcf") == 0) return false;
-  program = Bytes_;
+  const std::string_view bytes = Program();
+  if (bytes.substr(0, 4) == "ttcf") return false;
+  program.assign(bytes);
   return true;
 }

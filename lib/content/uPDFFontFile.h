@@ -67,10 +67,12 @@ class TPDFFontFile {
 
  private:
   TPDFFontFile() = default;
-  bool Open(int32_t faceIndex);
+  // Takes the blob (the file, mapped, or bytes held by Bytes_).
+  bool Open(hb_blob_t* blob, int32_t faceIndex);
   double ToThousandths(double fontUnits) const { return fontUnits * 1000.0 / UnitsPerEm_; }
+  std::string_view Program() const;
 
-  std::string Bytes_;
+  std::string Bytes_;  // the font given as bytes; files are mapped
   hb_blob_t* Blob_ = nullptr;
   hb_face_t* Face_ = nullptr;
   hb_font_t* Font_ = nullptr;

@@ -14,7 +14,8 @@ TPDFFontLocator::~TPDFFontLocator() {
 }
 
 std::vector<TPDFFontLocation> TPDFFontLocator::FontsFor(std::u32string_view chars) {
-  std::vector<TPDFFontLocation> found;
+  std::vector<TPDFFontLocation>& found = Answers_[std::u32string(chars)];
+  if (!found.empty()) return found;
   if (!Tried_) {
     Tried_ = true;
     Config_ = FcInitLoadConfigAndFonts();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,4 +32,6 @@ class TPDFFontLocator {
  private:
   _FcConfig* Config_ = nullptr;
   bool Tried_ = false;
+  // Answers given, by the characters asked for: a form's fields ask for the same ones again.
+  std::map<std::u32string, std::vector<TPDFFontLocation>> Answers_;
 };

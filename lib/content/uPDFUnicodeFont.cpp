@@ -38,7 +38,8 @@ class TItems {
     const double n = std::round(thousandths);
     if (std::fabs(thousandths) < kNegligibleShift) return;
     CloseString();
-    Items_ += (Items_.empty() ? "" : " ") + std::to_string(static_cast<long long>(n));
+    if (!Items_.empty()) Items_.push_back(' ');
+    Items_.append(std::to_string(static_cast<long long>(n)));
     Pen_ -= n;
   }
   void Code(uint32_t code, double width) {
