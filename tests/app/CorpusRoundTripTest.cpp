@@ -1,9 +1,10 @@
 // Every form of the corpus opened in the window and saved unchanged: every field's /V, /AS and
-// appearance streams are those of the original, byte for byte. Then one text field changed:
-// the others still are.
+// appearance streams are those of the original, byte for byte, and pypdf reads the same values
+// and widget states from both. Then one text field changed: the others still are.
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <fstream>
 
 #include "AppTestSupport.h"
 #include "CorpusTruth.h"
@@ -16,14 +17,14 @@ namespace {
 class CorpusRoundTripTest : public apptest::TWindowTest {
  protected:
   CorpusRoundTripTest() : TWindowTest("corpus-round-trip") {}
-  // The window's save of source; empty when it did not write one.
-  std::string Saved(TForm1& form, const std::string& name) {
+  // The window's save as name; empty when it did not write one. The file is kept when keep.
+  std::string Saved(TForm1& form, const std::string& name, bool keep = false) {
     const fs::path out = Dir / name;
     Dialogs.SaveAnswers = {QString::fromStdString(out.string())};
     form.SaveClick();
     if (!Dialogs.Messages.isEmpty() || !fs::exists(out)) return {};
     std::string bytes = testsupport::ReadFileBytes(out);
-    fs::remove(out);
+    if (!keep) fs::remove(out);
     return bytes;
   }
 };
@@ -31,6 +32,8 @@ class CorpusRoundTripTest : public apptest::TWindowTest {
 TEST_F(CorpusRoundTripTest, SavingUnchangedKeepsEveryField) {
   REQUIRE_CORPUS();
   int forms = 0, fields = 0;
+  // Original, unchanged save and password of each form, for pypdf at the end (one run for all).
+  std::ofstream pairs(Dir / "pairs.txt");
   for (const testsupport::TCorpusRow& row : testsupport::CorpusManifest()) {
     if (!row.Has("form")) continue;
     SCOPED_TRACE(row.File);
@@ -42,8 +45,9 @@ TEST_F(CorpusRoundTripTest, SavingUnchangedKeepsEveryField) {
     if (!form.OpenFile(QString::fromStdString(source.string())) || form.Table().Count() == 0) continue;
     const std::vector<testsupport::TFieldState> before =
         testsupport::FieldStates(testsupport::ReadFileBytes(source), password);
-    const std::string unchanged = Saved(form, "unchanged-" + row.File);
+    const std::string unchanged = Saved(form, "unchanged-" + row.File, true);
     ASSERT_FALSE(unchanged.empty()) << Dialogs.Messages.join(u'\n').toStdString();
+    pairs << source.string() << '\t' << (Dir / ("unchanged-" + row.File)).string() << '\t' << password << '\n';
     const std::vector<testsupport::TFieldState> after = testsupport::FieldStates(unchanged, password);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i].Saved, before[i].Saved) << before[i].Title;
@@ -71,6 +75,10 @@ TEST_F(CorpusRoundTripTest, SavingUnchangedKeepsEveryField) {
     ++forms;
     fields += static_cast<int>(before.size());
   }
+  pairs.close();
+  const std::string differences = testsupport::CommandOutput(
+      "/usr/bin/python3 '" TESSORAN_SOURCE_DIR "/tests/app/compare_form_values.py' '" + (Dir / "pairs.txt").string() + "' 2>/dev/null");
+  EXPECT_EQ(differences, "") << "pypdf reads the unchanged saves differently";
   std::printf("forms saved unchanged and with one change: %d (%d fields)\n", forms, fields);
   EXPECT_GT(forms, 0);
 }

@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""Compares what pypdf reads from pairs of PDF files: every field's value and every widget's
+state, for the window's round-trip test.
+
+Usage: compare_form_values.py LIST 2>/dev/null   (pypdf warns on stderr)
+
+LIST has one pair a line: ORIGINAL, a tab, SAVED, a tab, PASSWORD (may be empty). Prints one
+line per difference ("ORIGINAL: what differs") and nothing else; a pair pypdf cannot read in
+the original, or reads for longer than LIMIT seconds (pypdf loops on some damaged files), is not
+compared.
+"""
+import signal
+import sys
+
+LIMIT = 20  # seconds for reading one file
+
+
+def expired(signum, frame):
+    raise TimeoutError("pypdf ran past %d s" % LIMIT)
+
+
+signal.signal(signal.SIGALRM, expired)
+
+
+def read(path, password):
+    """{field name: /V as text} and [(widget name, /AS as text)] in page order."""
+    signal.alarm(LIMIT)
+    try:
+        return read_fields(path, password)
+    finally:
+        signal.alarm(0)
+
+
+def read_fields(path, password):
+    import pypdf
+    reader = pypdf.PdfReader(path, strict=False)
+    if reader.is_encrypted and not reader.decrypt(password):
+        raise ValueError("password refused")
+    # A dictionary value (a signature) prints with the reader's object identities: left out.
+    values = {name: str(f.get("/V")) for name, f in (reader.get_fields() or {}).items() if not isinstance(f.get("/V"), dict)}
+    states = []
+    for page in reader.pages:
+        annots = page.get("/Annots")
+        for a in (annots.get_object() if annots is not None else []):
+            a = a.get_object()
+            if a.get("/Subtype") == "/Widget":
+                states.append((str(a.get("/T")), str(a.get("/AS"))))
+    return values, states
+
+
+def main():
+    with open(sys.argv[1], encoding="utf-8") as f:
+        pairs = [line.rstrip("\n").split("\t") for line in f if line.strip()]
+    for original, saved, password in pairs:
+        try:
+            before = read(original, password)
+        except Exception:  # pypdf fails on some damaged originals: nothing to compare with
+            continue
+        try:
+            after = read(saved, password)
+        except Exception as e:
+            print("%s: pypdf cannot read the saved file (%s)" % (original, e))
+            continue
+        for name, value in before[0].items():
+            if after[0].get(name) != value:
+                print("%s: %r is %r, was %r" % (original, name, after[0].get(name), value))
+        if after[1] != before[1]:
+            print("%s: widget states %r, were %r" % (original, after[1][:5], before[1][:5]))
+    return 0
+
+
+sys.exit(main())
