@@ -7,6 +7,8 @@ set(CPACK_PACKAGE_VENDOR "The Tessoran developers")
 set(CPACK_PACKAGE_CONTACT "Tessoran maintainers <maintainers@tessoran.example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_HOMEPAGE_URL ${PROJECT_HOMEPAGE_URL})
+# Each package has its own summary (the first line of its description), none shared.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 # Installs with the build's own prefix (and DESTDIR), which the pkg-config file records.
@@ -29,6 +31,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "../lib/${CMAKE_INSTALL_PREFIX}/
 set(CPACK_COMPONENTS_ALL lib dev tool)
 set(CPACK_DEBIAN_LIB_PACKAGE_NAME libtessoran)
 set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
+# dpkg runs ldconfig once after installing or removing shared libraries.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/libtessoran.triggers ${CMAKE_BINARY_DIR}/packaging/triggers COPYONLY)
+set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/triggers)
 set(CPACK_DEBIAN_LIB_DESCRIPTION "PDF document library with interactive forms
 Tessoran reads PDF files (classic and stream cross-references, object streams,
 the standard security handler), lists and fills interactive form fields, draws
@@ -78,7 +83,11 @@ if(TARGET tarvex-form-filler)
 Tarvex Form Filler opens a PDF file and shows every form field in a table.
 Values, alignment, font size and colour of the fields can be changed, the
 filled document previewed in the desktop's PDF viewer and saved. It is
-offered under \"Open with\" for PDF files.")
+offered under 'Open with' for PDF files.")
+  # Loaded at run time, so not found among the linked libraries: Qt's platform plugins (the
+  # window cannot start without them) and xdg-open, which Preview hands the file to.
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS qt6-qpa-plugins)
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS xdg-utils)
 endif()
 
 # Every package carries the copyright and the changelog; a plain install leaves them out.

@@ -21,7 +21,7 @@ ldflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)
 cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DTESSORAN_TESTS=OFF -DTESSORAN_FUZZ=OFF -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" >/dev/null
-cmake --build $build -j"$(nproc)" >/dev/null
+cmake --build $build -j"$(nproc)" >$build/build.log 2>&1 || { tail -50 $build/build.log; exit 1; }
 rm -rf "$out"
 (cd $build && cpack -G DEB -B "$PWD/packages" >/dev/null)
 rm -rf "$out/_CPack_Packages"
@@ -29,13 +29,13 @@ ls -l "$out"
 
 for deb in "$out"/*.deb; do
   echo "== dpkg -I $(basename "$deb")"
-  dpkg -I "$deb" | sed -n '/^ Package:/,$p'
+  dpkg -I "$deb"
   echo "   files:"
   dpkg -c "$deb" | awk '$1 !~ /^d/ {print "     " $6 ($7 ? " " $7 " " $8 : "")}'
 done
 
 echo "== lintian"
-lintian --fail-on error --suppress-tags running-with-root-privileges "$out"/*.deb || {
+lintian --fail-on error "$out"/*.deb || {
   echo "lintian found errors"
   exit 1
 }
@@ -58,6 +58,7 @@ dpkg-query -W -f='${Package} ${Version} ${Status}\n' $packages
 echo "== tessoran --help"
 tessoran --help
 tessoran --version
+QT_QPA_PLATFORM=offscreen tarvex-form-filler --version 2>/dev/null
 echo "== manual pages and completion"
 man -w tessoran tarvex-form-filler
 ls /usr/share/bash-completion/completions/tessoran
