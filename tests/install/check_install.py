@@ -15,8 +15,8 @@ every PNG icon has the size its folder names; desktop-file-validate accepts the 
 completion offers exactly the commands and options the help lists.
 
 library: the README's example (its C++ and CMake blocks) is built against the prefix with
-find_package and with pkg-config; each build fills a text field of a corpus form, and pypdf
-reads the value back. Exits 77 (skipped) when the corpus form or pypdf is missing.
+find_package and with pkg-config, against the shared library and against the static one; each
+build fills a text field of a corpus form, and pypdf reads the value back. Exits 77 (skipped) when the corpus form or pypdf is missing.
 
 Prints one FAIL line per problem; exit status 1 on any.
 """
@@ -322,12 +322,21 @@ sys.stdout.buffer.write(str(field.get("/V")).encode("utf-8"))
 """
 
 
-def build_with_cmake(work, blocks, args):
-    src = os.path.join(work, "with-cmake")
+# The README's CMake block, turned to the static library.
+STATIC_CMAKE = (("REQUIRED)", "REQUIRED COMPONENTS static)"), ("Tessoran::tessoran)", "Tessoran::tessoran_static)"))
+
+
+def build_with_cmake(work, blocks, args, static):
+    src = os.path.join(work, "find_package" + ("-static" if static else ""))
     os.makedirs(src)
-    for name, lang in (("CMakeLists.txt", "cmake"), ("fill_form.cpp", "cpp")):
+    cmake = blocks["cmake"]
+    for old, new in STATIC_CMAKE if static else ():
+        if old not in cmake:
+            return None, "no %r in the README's CMake block" % old, ""
+        cmake = cmake.replace(old, new)
+    for name, text in (("CMakeLists.txt", cmake), ("fill_form.cpp", blocks["cpp"])):
         with open(os.path.join(src, name), "w", encoding="utf-8") as f:
-            f.write(blocks[lang])
+            f.write(text)
     build = os.path.join(src, "build")
     rc, out, err = run(["cmake", "-S", src, "-B", build, "-DCMAKE_PREFIX_PATH=" + args.prefix,
                         "-DCMAKE_CXX_COMPILER=" + args.cxx, "-DCMAKE_CXX_FLAGS=" + args.cxxflags])
@@ -336,18 +345,49 @@ def build_with_cmake(work, blocks, args):
     return os.path.join(build, "fill_form"), rc, (out + err)[-1500:]
 
 
-def build_with_pkg_config(work, blocks, args):
-    src = os.path.join(work, "with-pkg-config")
+def build_with_pkg_config(work, blocks, args, static):
+    src = os.path.join(work, "pkg-config" + ("-static" if static else ""))
     os.makedirs(src)
     with open(os.path.join(src, "fill_form.cpp"), "w", encoding="utf-8") as f:
         f.write(blocks["cpp"])
-    rc, flags, err = run(["pkg-config", "--cflags", "--libs", "tessoran"])
+    rc, flags, err = run(["pkg-config", "--cflags", "--libs"] + (["--static"] if static else []) + ["tessoran"])
     if rc != 0:
         return None, rc, err
+    # The archive by name, since -ltessoran finds the shared library first; what the archive
+    # needs comes from the file's Libs.private.
+    flags = flags.replace("-ltessoran", "-l:libtessoran.a") if static else flags
     exe = os.path.join(src, "fill_form")
     rc, out, err = run([args.cxx, "-std=c++20"] + args.cxxflags.split() + [os.path.join(src, "fill_form.cpp")]
                        + flags.split() + ["-o", exe])
     return exe, rc, (out + err)[-1500:]
+
+
+def links_shared_library(exe):
+    return "[libtessoran.so." in run(["readelf", "-d", exe])[1]
+
+
+# The ways the example is built: (name, builder, against the static library).
+BUILDS = (("find_package", build_with_cmake, False), ("pkg-config", build_with_pkg_config, False),
+          ("find_package static", build_with_cmake, True), ("pkg-config --static", build_with_pkg_config, True))
+
+
+def check_build(work, blocks, args, form, title, how, build, static):
+    exe, rc, log = build(work, blocks, args, static)
+    if rc != 0:
+        return ["%s build: exit %s\n%s" % (how, rc, log)]
+    problems = []
+    if links_shared_library(exe) == static:
+        problems.append("%s build: %s libtessoran.so" % (how, "links" if static else "does not link"))
+    out = os.path.join(work, how.replace(" ", "_") + ".pdf")
+    rc, _, err = run([exe, form, out, title, VALUE])
+    if rc != 0:
+        return problems + ["%s build: fill_form exit %s %s" % (how, rc, err.strip()[-500:])]
+    rc, value, err = run(["/usr/bin/python3", "-c", PYPDF_VALUE, out, title], 60)
+    if rc == "timeout":
+        print("SKIP: pypdf ran out of time on the %s result" % how)
+    elif value != VALUE:
+        problems.append("%s build: pypdf reads %s as %r, not %r %s" % (how, title, value, VALUE, err[-300:]))
+    return problems
 
 
 def check_library(args):
@@ -365,21 +405,8 @@ def check_library(args):
     title = first_text_field(args.corpus)
     problems = []
     with tempfile.TemporaryDirectory(prefix="tessoran-install-") as work:
-        for how, build in (("find_package", build_with_cmake), ("pkg-config", build_with_pkg_config)):
-            exe, rc, log = build(work, blocks, args)
-            if rc != 0:
-                problems.append("%s build: exit %s\n%s" % (how, rc, log))
-                continue
-            out = os.path.join(work, how + ".pdf")
-            rc, _, err = run([exe, form, out, title, VALUE])
-            if rc != 0:
-                problems.append("%s build: fill_form exit %s %s" % (how, rc, err.strip()[-500:]))
-                continue
-            rc, value, err = run(["/usr/bin/python3", "-c", PYPDF_VALUE, out, title], 60)
-            if rc == "timeout":
-                print("SKIP: pypdf ran out of time on the %s result" % how)
-            elif value != VALUE:
-                problems.append("%s build: pypdf reads %s as %r, not %r %s" % (how, title, value, VALUE, err[-300:]))
+        for how, build, static in BUILDS:
+            problems += check_build(work, blocks, args, form, title, how, build, static)
     return problems
 
 
