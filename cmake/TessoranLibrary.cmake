@@ -45,6 +45,10 @@ function(tessoran_library_parts top layers_out deps_out)
         if(NOT imported)
           set(built TRUE)
         endif()
+      elseif(item MATCHES "::")
+        message(FATAL_ERROR "${target} links ${item}, an imported target this folder cannot see: find its "
+                            "package with find_package, or create it with GLOBAL (pkg_check_modules), so "
+                            "that libtessoran and its installed package can name it too")
       endif()
       if(built)
         list(APPEND todo ${item})
@@ -138,6 +142,7 @@ function(tessoran_static_find_lines deps out)
       set(prefix ${CMAKE_MATCH_1})
       set(modules ${__pkg_config_arguments_${prefix}})
       list(REMOVE_ITEM modules REQUIRED QUIET IMPORTED_TARGET GLOBAL NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH)
+      list(JOIN modules " " modules)
       string(APPEND lines "  find_dependency(PkgConfig)\n"
                           "  pkg_check_modules(${prefix} QUIET IMPORTED_TARGET ${modules})\n"
                           "  tessoran_static_needs(${prefix}_FOUND \"pkg-config modules ${modules}\")\n")
