@@ -34,11 +34,15 @@ set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
 # dpkg runs ldconfig once after installing or removing shared libraries.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/libtessoran.triggers ${CMAKE_BINARY_DIR}/packaging/triggers COPYONLY)
 set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/triggers)
+# Text the forms' own fonts cannot show is drawn with installed fonts: these cover Latin,
+# Greek, Cyrillic, Arabic, Hebrew, Chinese and Japanese.
+set(CPACK_DEBIAN_LIB_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-droid-fallback")
 set(CPACK_DEBIAN_LIB_DESCRIPTION "PDF document library with interactive forms
 Tessoran reads PDF files (classic and stream cross-references, object streams,
-the standard security handler), lists and fills interactive form fields, draws
-their appearances with its own content-stream writer and standard-font
-metrics, and writes documents back as complete PDF files.
+the standard security handler), lists and fills interactive form fields in any
+script, draws their appearances with its own content-stream writer,
+standard-font metrics and embedded subsets of installed fonts, and writes
+documents back as complete PDF files.
 .
 This package holds the shared library.")
 
