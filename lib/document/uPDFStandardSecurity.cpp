@@ -141,7 +141,8 @@ void TPDFStandardSecurity::ReadSecurity(TPDFDocument& doc) {
   if (filters) {
     if (!ReadCryptFilters(*dict)) return;
     const TPDFObject* metadata = dict->GetValue("EncryptMetadata", false);
-    if (metadata && metadata->Kind() == TPDFKind::Boolean) Record.Filters.EncryptMetadata = static_cast<const TPDFBoolean*>(metadata)->Value;
+    if (metadata && metadata->Kind() == TPDFKind::Boolean)
+      Record.Filters.EncryptMetadata = static_cast<const TPDFBoolean*>(metadata)->Value;
     Record.OE = StringBytes(dict->GetValue("OE", false));
     Record.UE = StringBytes(dict->GetValue("UE", false));
     Record.Perms = StringBytes(dict->GetValue("Perms", false));

@@ -223,6 +223,8 @@ bool TPDFStandardSecurity::SetupEncryption(TPDFDocument& doc, std::string_view o
   KeyInUse = Keys.ComputedKey;
   // The objects are crypted with the filters of the dictionary written below.
   Record.Filters = made.Filters;
+  // Before the catalog may become encrypted text.
+  RaiseVersion(doc, kind);
 
   // Large documents keep their encrypted objects' text in a fresh swap file until written.
   bool unload = false;
@@ -232,7 +234,6 @@ bool TPDFStandardSecurity::SetupEncryption(TPDFDocument& doc, std::string_view o
   }
   EncryptAll(doc, unload);
   SetEncryptDictionary(doc, made, kind != TPDFEncryptionKind::RC4_40);
-  RaiseVersion(doc, kind);
   KeyKnown_ = true;
   return true;
 }

@@ -63,8 +63,9 @@ TPDFCryptMethod TPDFObjectCrypt::StreamMethod(const TPDFStream& stream) const {
   const TPDFName* first = DirectName(FirstItem(dict->GetValue("Filter")));
   if (!first || first->Value != "Crypt") return Filters_.Streams;
   const TPDFObject* params = FirstItem(dict->GetValue("DecodeParms"));
-  const TPDFDictionary* paramsDict = params && params->Kind() == TPDFKind::Dictionary ? static_cast<const TPDFDictionary*>(params) : nullptr;
-  const TPDFName* name = paramsDict ? DirectName(paramsDict->GetValue("Name")) : nullptr;
+  const TPDFName* name = params && params->Kind() == TPDFKind::Dictionary
+                             ? DirectName(static_cast<const TPDFDictionary*>(params)->GetValue("Name"))
+                             : nullptr;
   return Filters_.ByName(name ? std::string_view(name->Value) : std::string_view("Identity"));
 }
 

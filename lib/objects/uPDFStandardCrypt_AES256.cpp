@@ -103,6 +103,11 @@ TPasswordEntry Split(std::string_view entry) {
           entry.substr(kHashBytesR6 + kSaltBytesR6, kSaltBytesR6)};
 }
 
+// The two salts of a new /O or /U.
+TPasswordEntry Salts(std::string_view salts) {
+  return {{}, salts.substr(0, kSaltBytesR6), salts.substr(kSaltBytesR6, kSaltBytesR6)};
+}
+
 }  // namespace
 
 TBytes PreparePasswordR6(std::string_view password) {
@@ -174,12 +179,12 @@ void MakeRecordR6(std::string_view fileKey, std::string_view userPassword, std::
   const TBytes user = PreparePasswordR6(userPassword);
   const TBytes owner = PreparePasswordR6(ownerPassword);
   const TBytes userSalts = PDFSecureRandom(2 * kSaltBytesR6);
-  const TPasswordEntry u{{}, std::string_view(userSalts).substr(0, kSaltBytesR6), std::string_view(userSalts).substr(kSaltBytesR6)};
+  const TPasswordEntry u = Salts(userSalts);
   record.U = PasswordHashR6(6, user, u.ValidationSalt, {}) + userSalts;
   record.UE = PDFAESEncryptCBCRaw(PasswordHashR6(6, user, u.KeySalt, {}), kZeroIV, fileKey);
 
   const TBytes ownerSalts = PDFSecureRandom(2 * kSaltBytesR6);
-  const TPasswordEntry o{{}, std::string_view(ownerSalts).substr(0, kSaltBytesR6), std::string_view(ownerSalts).substr(kSaltBytesR6)};
+  const TPasswordEntry o = Salts(ownerSalts);
   record.O = PasswordHashR6(6, owner, o.ValidationSalt, record.U) + ownerSalts;
   record.OE = PDFAESEncryptCBCRaw(PasswordHashR6(6, owner, o.KeySalt, record.U), kZeroIV, fileKey);
 

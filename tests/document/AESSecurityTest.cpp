@@ -17,18 +17,8 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out = "<";
-  for (unsigned char c : bytes) {
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 15]);
-  }
-  return out + ">";
-}
-
 const std::string kID(16, '\x5A');
-const std::string kIDText = Hex(kID);
+const std::string kIDText = fixture::HexString(kID);
 constexpr char kUser[] = "user";
 constexpr char kOwner[] = "owner";
 constexpr char kTitle[] = "Plain title";
@@ -68,9 +58,9 @@ class TFixture {
       record.P = keys.PermValue;
     }
     EncryptDict_ = "<< /Filter /Standard /V " + std::to_string(spec.Version) + " /R " + std::to_string(spec.Revision) +
-                   " /Length " + std::to_string(spec.Revision == 6 ? 256 : 128) + " " + spec.Dict + " /O " + Hex(record.O) +
-                   " /U " + Hex(record.U) + " /P " + std::to_string(record.P);
-    if (spec.Revision == 6) EncryptDict_ += " /OE " + Hex(record.OE) + " /UE " + Hex(record.UE) + " /Perms " + Hex(record.Perms);
+                   " /Length " + std::to_string(spec.Revision == 6 ? 256 : 128) + " " + spec.Dict + " /O " + fixture::HexString(record.O) +
+                   " /U " + fixture::HexString(record.U) + " /P " + std::to_string(record.P);
+    if (spec.Revision == 6) EncryptDict_ += " /OE " + fixture::HexString(record.OE) + " /UE " + fixture::HexString(record.UE) + " /Perms " + fixture::HexString(record.Perms);
     if (!spec.EncryptMetadata) EncryptDict_ += " /EncryptMetadata false";
     EncryptDict_ += " >>";
   }
@@ -98,7 +88,7 @@ class TFixture {
                 {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
                 {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>"},
                 {4, StreamObject(Spec_.Streams, 4, "", kContent)},
-                {5, "<< /Title " + (title ? title(encryptedTitle) : Hex(encryptedTitle)) + " >>"},
+                {5, "<< /Title " + (title ? title(encryptedTitle) : fixture::HexString(encryptedTitle)) + " >>"},
                 {6, StreamObject(metadata, 6, "/Type /Metadata /Subtype /XML", kMetadata)},
                 {7, EncryptDict_},
                 {8, StreamObject(TPDFCryptMethod::None, 8, "/Filter /Crypt /DecodeParms << /Name /Identity >>", kOwnData)}},
@@ -169,9 +159,9 @@ TEST(AESDocuments, DamagedStringsReadAsEmpty) {
     const char* label;
     std::function<std::string(const std::string&)> damage;
   } cases[] = {
-      {"truncated block", [](const std::string& s) { return Hex(s.substr(0, s.size() - 3)); }},
-      {"IV only", [](const std::string& s) { return Hex(s.substr(0, 16)); }},
-      {"wrong padding", [](const std::string& s) { return Hex(s.substr(0, s.size() - 1) + std::string(1, s.back() ^ 1)); }},
+      {"truncated block", [](const std::string& s) { return fixture::HexString(s.substr(0, s.size() - 3)); }},
+      {"IV only", [](const std::string& s) { return fixture::HexString(s.substr(0, 16)); }},
+      {"wrong padding", [](const std::string& s) { return fixture::HexString(s.substr(0, s.size() - 1) + std::string(1, s.back() ^ 1)); }},
       {"empty", [](const std::string&) { return std::string("()"); }},
       {"not a string", [](const std::string&) { return std::string("42"); }},
   };
@@ -186,7 +176,7 @@ TEST(AESDocuments, DamagedStringsReadAsEmpty) {
 }
 
 TEST(AESDocuments, DictionariesTheHandlerRefuses) {
-  const std::string o = " /O " + Hex(std::string(48, 'o')) + " /U " + Hex(std::string(48, 'u')) + " /P -4";
+  const std::string o = " /O " + fixture::HexString(std::string(48, 'o')) + " /U " + fixture::HexString(std::string(48, 'u')) + " /P -4";
   const struct {
     const char* label;
     std::string dict;
