@@ -95,6 +95,7 @@ void TPDFStandardSecurity::Reset() {
   AcceptedPassword.clear();
   KeyInUse.clear();
   KeyKnown_ = false;
+  FileCipher_.reset();
   EncryptNum_ = -1;
   EncryptGen_ = 0;
 }
@@ -244,7 +245,9 @@ void TPDFStandardSecurity::CryptSlot(TPDFIndObj& slot, bool encrypt) {
   if (!KeyKnown_ || IsEncryptObject(slot) || !slot.Value) return;
   // Cross-reference streams are never encrypted (ISO 32000-1, 7.5.8.2).
   if (IsXRefStream(slot.Value)) return;
-  TPDFObjectCrypt crypt(Record.Filters, KeyInUse, slot.ObjNum, slot.GenNum);
+  if (KeyInUse.size() == kKeyBytesR6 && (!FileCipher_ || FileCipher_->Key() != KeyInUse))
+    FileCipher_ = std::make_unique<TPDFAESCipher>(KeyInUse);
+  TPDFObjectCrypt crypt(Record.Filters, KeyInUse, slot.ObjNum, slot.GenNum, FileCipher_.get());
   if (encrypt)
     crypt.Encrypt(slot.Value);
   else

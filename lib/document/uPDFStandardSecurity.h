@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "uPDFCipher.h"
 #include "uPDFSecurityHandler.h"
 #include "uPDFStandardCrypt.h"
 #include "uPDFStructure.h"
@@ -98,6 +100,8 @@ class TPDFStandardSecurity : public TPDFSecurityHandler {
   void SetEncryptDictionary(TPDFDocument& doc, const TPDFEncryption& record, bool writeLength);
 
   bool KeyKnown_ = false;
+  // AES-256 of the key in use, shared by every object (made when first needed).
+  std::unique_ptr<TPDFAESCipher> FileCipher_;
   // The object holding the encryption dictionary (-1 when direct or absent): its strings are
   // never encrypted.
   int32_t EncryptNum_ = -1;

@@ -30,33 +30,24 @@ int CheckedLength(size_t n) {
   return static_cast<int>(n);
 }
 
-// One whole-string AES run. False only when decrypting with padding finds the padding wrong.
-bool RunAES(bool encrypt, std::string_view key, std::string_view iv, TMode mode, bool padding, std::string_view in,
-            std::string& out) {
+// One whole-string AES run without padding.
+std::string RunAES(bool encrypt, std::string_view key, std::string_view iv, TMode mode, std::string_view in) {
   const EVP_CIPHER* cipher = CipherFor(key, mode);
   if (mode == TMode::CBC && iv.size() != kAESBlock) throw std::invalid_argument("AES-CBC IV of a length other than 16");
-  if (!padding && in.size() % kAESBlock != 0) throw std::invalid_argument("AES data of partial blocks without padding");
+  if (in.size() % kAESBlock != 0) throw std::invalid_argument("AES data of partial blocks without padding");
   TContext ctx(EVP_CIPHER_CTX_new());
   if (!ctx) throw std::bad_alloc();
   const unsigned char* ivBytes = mode == TMode::CBC ? Bytes(iv) : nullptr;
   if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, Bytes(key), ivBytes, encrypt ? 1 : 0) != 1)
     throw std::runtime_error("AES set-up failed");
-  EVP_CIPHER_CTX_set_padding(ctx.get(), padding ? 1 : 0);
-  out.resize(in.size() + kAESBlock);
-  int n = 0;
-  int total = 0;
+  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+  std::string out(in.size(), '\0');
   auto* dst = reinterpret_cast<unsigned char*>(out.data());
-  if (EVP_CipherUpdate(ctx.get(), dst, &n, Bytes(in), CheckedLength(in.size())) != 1) throw std::runtime_error("AES failed");
-  total = n;
-  if (EVP_CipherFinal_ex(ctx.get(), dst + total, &n) != 1) {
-    if (!encrypt && padding) {
-      out.clear();
-      return false;
-    }
+  int n = 0, last = 0;
+  if (EVP_CipherUpdate(ctx.get(), dst, &n, Bytes(in), CheckedLength(in.size())) != 1 ||
+      EVP_CipherFinal_ex(ctx.get(), dst + n, &last) != 1)
     throw std::runtime_error("AES failed");
-  }
-  out.resize(static_cast<size_t>(total + n));
-  return true;
+  return out;
 }
 
 std::string Digest(const EVP_MD* md, std::string_view data) {
@@ -80,41 +71,95 @@ std::string PDFHMACSHA256(std::string_view key, std::string_view data) {
   return std::string(reinterpret_cast<const char*>(buf), n);
 }
 
-std::string PDFAESEncryptCBC(std::string_view key, std::string_view iv, std::string_view plain) {
-  std::string cipher;
-  RunAES(true, key, iv, TMode::CBC, true, plain, cipher);
-  return std::string(iv) + cipher;
+// ---- TPDFAESCipher ----
+
+void TPDFAESCipher::TContextFree::operator()(evp_cipher_ctx_st* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+
+TPDFAESCipher::TPDFAESCipher(std::string_view key) : Key_(key) { CipherFor(key, TMode::CBC); }
+
+TPDFAESCipher::~TPDFAESCipher() = default;
+
+evp_cipher_ctx_st* TPDFAESCipher::Context(bool encrypt) {
+  TContext& ctx = encrypt ? Encrypting_ : Decrypting_;
+  if (!ctx) {
+    TContext made(EVP_CIPHER_CTX_new());
+    if (!made) throw std::bad_alloc();
+    const std::string zero(kAESBlock, '\0');
+    if (EVP_CipherInit_ex(made.get(), CipherFor(Key_, TMode::CBC), nullptr, Bytes(Key_), Bytes(zero), encrypt ? 1 : 0) != 1)
+      throw std::runtime_error("AES set-up failed");
+    // Decryption runs without padding on one stream of values; see Decrypt.
+    if (!encrypt) EVP_CIPHER_CTX_set_padding(made.get(), 0);
+    ctx = std::move(made);
+  }
+  return ctx.get();
 }
 
-bool PDFAESDecryptCBC(std::string_view key, std::string_view data, std::string& plain) {
+std::string TPDFAESCipher::Encrypt(std::string_view iv, std::string_view plain) {
+  if (iv.size() != kAESBlock) throw std::invalid_argument("AES-CBC IV of a length other than 16");
+  evp_cipher_ctx_st* ctx = Context(true);
+  // A new IV on the key set up before (no cipher and no key: both stay).
+  if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, Bytes(iv), 1) != 1) throw std::runtime_error("AES failed");
+  std::string out(iv);
+  out.resize(kAESBlock + plain.size() + kAESBlock);
+  auto* dst = reinterpret_cast<unsigned char*>(out.data()) + kAESBlock;
+  int n = 0, last = 0;
+  if (EVP_CipherUpdate(ctx, dst, &n, Bytes(plain), CheckedLength(plain.size())) != 1 ||
+      EVP_CipherFinal_ex(ctx, dst + n, &last) != 1)
+    throw std::runtime_error("AES failed");
+  out.resize(kAESBlock + static_cast<size_t>(n + last));
+  return out;
+}
+
+bool TPDFAESCipher::Decrypt(std::string_view data, std::string& plain) {
   plain.clear();
   // The IV and at least one block: padding always adds one.
   if (data.size() < 2 * kAESBlock || data.size() % kAESBlock != 0) return false;
-  return RunAES(false, key, data.substr(0, kAESBlock), TMode::CBC, true, data.substr(kAESBlock), plain);
+  // In CBC a block decrypts against the block before it, so running the IV through the
+  // stream as a block of its own makes it the chaining value of the first real block; its
+  // own output is dropped. One context then serves every value without starting again.
+  plain.resize(data.size());
+  int n = 0;
+  if (EVP_CipherUpdate(Context(false), reinterpret_cast<unsigned char*>(plain.data()), &n, Bytes(data),
+                       CheckedLength(data.size())) != 1 ||
+      static_cast<size_t>(n) != data.size())
+    throw std::runtime_error("AES failed");
+  plain.erase(0, kAESBlock);
+  // PKCS#5: the last byte counts the padding bytes (1 to 16), each of which holds that count.
+  const auto pad = static_cast<unsigned char>(plain.back());
+  bool padded = pad >= 1 && pad <= kAESBlock;
+  for (size_t i = 1; padded && i <= pad; ++i) padded = static_cast<unsigned char>(plain[plain.size() - i]) == pad;
+  if (!padded) {
+    plain.clear();  // a wrong key or damaged data
+    return false;
+  }
+  plain.resize(plain.size() - pad);
+  return true;
+}
+
+// ---- whole-string calls ----
+
+std::string PDFAESEncryptCBC(std::string_view key, std::string_view iv, std::string_view plain) {
+  return TPDFAESCipher(key).Encrypt(iv, plain);
+}
+
+bool PDFAESDecryptCBC(std::string_view key, std::string_view data, std::string& plain) {
+  return TPDFAESCipher(key).Decrypt(data, plain);
 }
 
 std::string PDFAESEncryptCBCRaw(std::string_view key, std::string_view iv, std::string_view data) {
-  std::string out;
-  RunAES(true, key, iv, TMode::CBC, false, data, out);
-  return out;
+  return RunAES(true, key, iv, TMode::CBC, data);
 }
 
 std::string PDFAESDecryptCBCRaw(std::string_view key, std::string_view iv, std::string_view data) {
-  std::string out;
-  RunAES(false, key, iv, TMode::CBC, false, data, out);
-  return out;
+  return RunAES(false, key, iv, TMode::CBC, data);
 }
 
 std::string PDFAESEncryptECB(std::string_view key, std::string_view data) {
-  std::string out;
-  RunAES(true, key, {}, TMode::ECB, false, data, out);
-  return out;
+  return RunAES(true, key, {}, TMode::ECB, data);
 }
 
 std::string PDFAESDecryptECB(std::string_view key, std::string_view data) {
-  std::string out;
-  RunAES(false, key, {}, TMode::ECB, false, data, out);
-  return out;
+  return RunAES(false, key, {}, TMode::ECB, data);
 }
 
 std::string PDFSecureRandom(size_t n) {

@@ -4,10 +4,40 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 constexpr size_t kAESBlock = 16;
+
+struct evp_cipher_ctx_st;
+
+// AES-CBC with PKCS#5 padding under one key, for many values: the key is set up once, each
+// value only starts a new IV (setting a key up costs more than decrypting a short string).
+class TPDFAESCipher {
+ public:
+  // A key of 16 or 32 bytes; other lengths throw.
+  explicit TPDFAESCipher(std::string_view key);
+  ~TPDFAESCipher();
+  TPDFAESCipher(const TPDFAESCipher&) = delete;
+  TPDFAESCipher& operator=(const TPDFAESCipher&) = delete;
+
+  const std::string& Key() const { return Key_; }
+  // As PDFAESEncryptCBC and PDFAESDecryptCBC below.
+  std::string Encrypt(std::string_view iv, std::string_view plain);
+  bool Decrypt(std::string_view data, std::string& plain);
+
+ private:
+  struct TContextFree {
+    void operator()(evp_cipher_ctx_st* ctx) const;
+  };
+  using TContext = std::unique_ptr<evp_cipher_ctx_st, TContextFree>;
+  evp_cipher_ctx_st* Context(bool encrypt);
+
+  std::string Key_;
+  TContext Encrypting_;  // made on first use, each with the key's schedule
+  TContext Decrypting_;
+};
 
 // Raw digests: 32, 48 and 64 bytes.
 std::string PDFSHA256(std::string_view data);

@@ -1,6 +1,7 @@
 #include "uPDFObjectCrypt.h"
 
-#include "uPDFCipher.h"
+#include <stdexcept>
+
 #include "uPDFRC4.h"
 
 namespace {
@@ -30,11 +31,12 @@ bool IsAES(TPDFCryptMethod method) { return method == TPDFCryptMethod::AESV2 || 
 
 }  // namespace
 
-TPDFObjectCrypt::TPDFObjectCrypt(const TPDFCryptFilters& filters, std::string_view fileKey, int32_t num, int32_t gen)
-    : Filters_(filters), FileKey_(fileKey), Num_(num), Gen_(gen) {}
+TPDFObjectCrypt::TPDFObjectCrypt(const TPDFCryptFilters& filters, std::string_view fileKey, int32_t num, int32_t gen,
+                                 TPDFAESCipher* fileCipher)
+    : Filters_(filters), FileKey_(fileKey), Num_(num), Gen_(gen), FileCipher_(fileCipher) {}
 
 TPDFObjectCrypt::TPDFObjectCrypt(std::string_view rc4ObjectKey)
-    : Filters_(kRC4Filters), Num_(0), Gen_(0), RC4Key_(rc4ObjectKey), RC4Ready_(true) {}
+    : Filters_(kRC4Filters), Num_(0), Gen_(0), RC4Key_(rc4ObjectKey), RC4Ready_(true), FileCipher_(nullptr) {}
 
 const TBytes& TPDFObjectCrypt::KeyFor(TPDFCryptMethod method) {
   switch (method) {
@@ -54,6 +56,16 @@ const TBytes& TPDFObjectCrypt::KeyFor(TPDFCryptMethod method) {
   }
 }
 
+TPDFAESCipher* TPDFObjectCrypt::AESFor(TPDFCryptMethod method) {
+  if (method == TPDFCryptMethod::AESV3 && FileCipher_ && FileCipher_->Key() == FileKey_) return FileCipher_;
+  if (!OwnCipher_) {
+    const TBytes& key = KeyFor(method);
+    if (key.size() != 16 && key.size() != 32) return nullptr;
+    OwnCipher_ = std::make_unique<TPDFAESCipher>(key);
+  }
+  return OwnCipher_.get();
+}
+
 TPDFCryptMethod TPDFObjectCrypt::StreamMethod(const TPDFStream& stream) const {
   if (!Filters_.PerStream) return Filters_.Streams;
   const TPDFDictionary* dict = stream.Dict;
@@ -71,14 +83,19 @@ TPDFCryptMethod TPDFObjectCrypt::StreamMethod(const TPDFStream& stream) const {
 
 bool TPDFObjectCrypt::Crypt(TPDFCryptMethod method, bool encrypt, TBytes& bytes) {
   if (method == TPDFCryptMethod::None) return true;
-  const TBytes& key = KeyFor(method);
   if (method == TPDFCryptMethod::RC4) {
-    RC4InPlace(key, bytes);
+    RC4InPlace(KeyFor(method), bytes);
     return true;
+  }
+  TPDFAESCipher* cipher = AESFor(method);
+  if (!cipher) {
+    if (encrypt) throw std::invalid_argument("no AES key");
+    bytes.clear();  // nothing can decrypt it
+    return false;
   }
   if (!encrypt) {
     TBytes plain;
-    const bool ok = key.size() == 16 || key.size() == 32 ? PDFAESDecryptCBC(key, bytes, plain) : false;
+    const bool ok = cipher->Decrypt(bytes, plain);
     bytes = std::move(plain);
     return ok;
   }
@@ -87,8 +104,8 @@ bool TPDFObjectCrypt::Crypt(TPDFCryptMethod method, bool encrypt, TBytes& bytes)
   AppendLE32(material, static_cast<uint32_t>(Gen_));
   AppendLE32(material, Position_++);
   material += bytes;
-  const TBytes iv = PDFHMACSHA256(key, material).substr(0, kAESBlock);
-  bytes = PDFAESEncryptCBC(key, iv, bytes);
+  const TBytes iv = PDFHMACSHA256(cipher->Key(), material).substr(0, kAESBlock);
+  bytes = cipher->Encrypt(iv, bytes);
   return true;
 }
 

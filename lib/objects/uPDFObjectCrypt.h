@@ -10,14 +10,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
+#include "uPDFCipher.h"
 #include "uPDFStandardCrypt.h"
 #include "uPDFStructure.h"
 
 class TPDFObjectCrypt {
  public:
-  TPDFObjectCrypt(const TPDFCryptFilters& filters, std::string_view fileKey, int32_t num, int32_t gen);
+  // fileCipher, when given, is an AES-256 cipher set up with the file key, which every object
+  // of revision 5 and 6 shares (kept by the caller, it spares a key set-up per object).
+  TPDFObjectCrypt(const TPDFCryptFilters& filters, std::string_view fileKey, int32_t num, int32_t gen,
+                  TPDFAESCipher* fileCipher = nullptr);
   // RC4 for strings and streams alike with a ready object key (versions 1 and 2).
   explicit TPDFObjectCrypt(std::string_view rc4ObjectKey);
 
@@ -36,6 +41,8 @@ class TPDFObjectCrypt {
   // Crypts bytes in place; false when AES data does not decrypt (bytes is then empty).
   bool Crypt(TPDFCryptMethod method, bool encrypt, TBytes& bytes);
   const TBytes& KeyFor(TPDFCryptMethod method);
+  // The cipher of the method's key; nothing when that key cannot be an AES key.
+  TPDFAESCipher* AESFor(TPDFCryptMethod method);
 
   const TPDFCryptFilters& Filters_;
   std::string_view FileKey_;
@@ -46,4 +53,6 @@ class TPDFObjectCrypt {
   TBytes AESKey_;  // one object never mixes AES-128 and AES-256
   bool RC4Ready_ = false;
   bool AESReady_ = false;
+  TPDFAESCipher* FileCipher_;
+  std::unique_ptr<TPDFAESCipher> OwnCipher_;
 };
