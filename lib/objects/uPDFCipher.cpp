@@ -110,29 +110,30 @@ std::string TPDFAESCipher::Encrypt(std::string_view iv, std::string_view plain) 
   return out;
 }
 
-bool TPDFAESCipher::Decrypt(std::string_view data, std::string& plain) {
-  plain.clear();
+bool TPDFAESCipher::DecryptInPlace(std::string& bytes) {
   // The IV and at least one block: padding always adds one.
-  if (data.size() < 2 * kAESBlock || data.size() % kAESBlock != 0) return false;
+  if (bytes.size() < 2 * kAESBlock || bytes.size() % kAESBlock != 0) {
+    bytes.clear();
+    return false;
+  }
   // In CBC a block decrypts against the block before it, so running the IV through the
   // stream as a block of its own makes it the chaining value of the first real block; its
   // own output is dropped. One context then serves every value without starting again.
-  plain.resize(data.size());
+  auto* data = reinterpret_cast<unsigned char*>(bytes.data());
   int n = 0;
-  if (EVP_CipherUpdate(Context(false), reinterpret_cast<unsigned char*>(plain.data()), &n, Bytes(data),
-                       CheckedLength(data.size())) != 1 ||
-      static_cast<size_t>(n) != data.size())
+  if (EVP_CipherUpdate(Context(false), data, &n, data, CheckedLength(bytes.size())) != 1 ||
+      static_cast<size_t>(n) != bytes.size())
     throw std::runtime_error("AES failed");
-  plain.erase(0, kAESBlock);
+  bytes.erase(0, kAESBlock);
   // PKCS#5: the last byte counts the padding bytes (1 to 16), each of which holds that count.
-  const auto pad = static_cast<unsigned char>(plain.back());
+  const auto pad = static_cast<unsigned char>(bytes.back());
   bool padded = pad >= 1 && pad <= kAESBlock;
-  for (size_t i = 1; padded && i <= pad; ++i) padded = static_cast<unsigned char>(plain[plain.size() - i]) == pad;
+  for (size_t i = 1; padded && i <= pad; ++i) padded = static_cast<unsigned char>(bytes[bytes.size() - i]) == pad;
   if (!padded) {
-    plain.clear();  // a wrong key or damaged data
+    bytes.clear();  // a wrong key or damaged data
     return false;
   }
-  plain.resize(plain.size() - pad);
+  bytes.resize(bytes.size() - pad);
   return true;
 }
 
@@ -143,7 +144,8 @@ std::string PDFAESEncryptCBC(std::string_view key, std::string_view iv, std::str
 }
 
 bool PDFAESDecryptCBC(std::string_view key, std::string_view data, std::string& plain) {
-  return TPDFAESCipher(key).Decrypt(data, plain);
+  plain = std::string(data);
+  return TPDFAESCipher(key).DecryptInPlace(plain);
 }
 
 std::string PDFAESEncryptCBCRaw(std::string_view key, std::string_view iv, std::string_view data) {

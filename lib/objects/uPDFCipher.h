@@ -23,9 +23,10 @@ class TPDFAESCipher {
   TPDFAESCipher& operator=(const TPDFAESCipher&) = delete;
 
   const std::string& Key() const { return Key_; }
-  // As PDFAESEncryptCBC and PDFAESDecryptCBC below.
+  // As PDFAESEncryptCBC below.
   std::string Encrypt(std::string_view iv, std::string_view plain);
-  bool Decrypt(std::string_view data, std::string& plain);
+  // As PDFAESDecryptCBC below, over IV + cipher text in bytes, which becomes the plain text.
+  bool DecryptInPlace(std::string& bytes);
 
  private:
   struct TContextFree {

@@ -93,12 +93,7 @@ bool TPDFObjectCrypt::Crypt(TPDFCryptMethod method, bool encrypt, TBytes& bytes)
     bytes.clear();  // nothing can decrypt it
     return false;
   }
-  if (!encrypt) {
-    TBytes plain;
-    const bool ok = cipher->Decrypt(bytes, plain);
-    bytes = std::move(plain);
-    return ok;
-  }
+  if (!encrypt) return cipher->DecryptInPlace(bytes);
   TBytes material;
   AppendLE32(material, static_cast<uint32_t>(Num_));
   AppendLE32(material, static_cast<uint32_t>(Gen_));
