@@ -135,7 +135,7 @@ int RunFill(const std::string& file, const std::string& out, const std::string& 
   }
   std::vector<TAssignment> assignments = Group(pairs);
   TTessoran lib;
-  if (!OpenDocument(lib, file, password)) return kExitFile;
+  if (!OpenDocument(lib, file, password, true)) return kExitFile;
   // Every assignment is checked before anything changes, so a mistake writes nothing.
   const int32_t count = lib.FormFieldCount();
   for (TAssignment& a : assignments) {
