@@ -63,7 +63,11 @@ bool HasDrawableFilter(const TPDFStream* stream) {
   return text == "/FlateDecode" || text == "[ /FlateDecode ]" || text == "[ /ASCII85Decode /FlateDecode ]";
 }
 
-TBytes DrawableText(const TPDFStream* stream) { return stream->DecodedData(); }
+TBytes DrawableText(const TPDFStream* stream) {
+  TBytes text;
+  stream->DecodeData(text);
+  return text;
+}
 
 }  // namespace pagetree
 
@@ -224,7 +228,11 @@ void TPDFPageTree::CombineLayers() {
   TBytes text = "q\n";
   for (size_t i = 0; i < ContentStreams_.size(); ++i) {
     if (i > 0) text.push_back(' ');
-    text += ContentStreams_[i]->DecodedData();
+    TBytes decoded;
+    // A stream the library cannot decode would be written back as garbage: the page keeps
+    // its layers.
+    if (!ContentStreams_[i]->DecodeData(decoded)) return;
+    text += decoded;
   }
   text += "\nQ\n";
   TPDFStream* first = ContentStreams_.front();
