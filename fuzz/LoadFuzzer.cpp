@@ -19,13 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The table has one 20-byte entry per number up to the highest: a tiny input naming a huge
   // object number makes megabytes of output, which only slows the search down.
   if (doc.HighestObjectNumber() > kFuzzMaxObjectNumber) return 0;
-  if (doc.SaveToString().empty() && !doc.SaveBlocked()) std::abort();
+  if (doc.SaveToString().empty() && doc.SaveRefusal() == TPDFSaveRefusal::None) std::abort();
   doc.GetCatalog();
   doc.GetInfoDictionary();
   doc.StampModDate();
   doc.ParseAll();
   const std::string saved = doc.SaveToString();
-  if (saved.empty() && !doc.SaveBlocked()) std::abort();
+  if (saved.empty() && doc.SaveRefusal() == TPDFSaveRefusal::None) std::abort();
   // What the writer wrote, the reader must read again.
   TPDFDocument again;
   if (!saved.empty() && !again.LoadFromString(saved)) std::abort();

@@ -21,6 +21,9 @@ class TPDFSourceBytes {
   // Reads the whole regular file at path; false (and empty) when that fails or the file is
   // larger than maxSize.
   bool ReadFile(const std::string& path, size_t maxSize);
+  // The first (up to) count bytes of the regular file at path and its size; false, with errno
+  // set, when it cannot be read.
+  static bool ReadHead(const std::string& path, size_t count, std::string& head, size_t& fileSize);
 
  private:
   void FreeBlock();
