@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "uPDFDocument.h"
+#include "uPDFParser.h"
 #include "uPDFRepairScan.h"
 
 namespace {
@@ -33,26 +34,37 @@ void TPDFDocument::HoldTrailer(TPDFDictionary* d) {
 
 bool TPDFDocument::EntriesSound() {
   const std::string_view source = Source_.View();
+  auto holdsHeader = [&](int64_t offset, const TXRefItem& item, bool exactly) {
+    if (offset < 0 || offset >= static_cast<int64_t>(source.size())) return false;
+    std::string_view text = source.substr(static_cast<size_t>(offset), kHeaderWindow);
+    std::string_view rest;
+    // Exactly: the number stands at the offset, behind blanks at most.
+    if (exactly && (text.empty() || !(IsPDFWhitespace(static_cast<unsigned char>(text[0])) || (text[0] >= '0' && text[0] <= '9'))))
+      return false;
+    return SplitObjectText(text, item.ObjNum, item.GenNum, rest);
+  };
+  // Offsets counted from the header of a file with bytes in front of it: all of them move when
+  // more entries find their object so.
+  if (HeaderOffset_ > 0) {
+    size_t plain = 0, shifted = 0;
+    for (const TXRefItem& item : XRefItems_) {
+      if (!item.InUse || item.Compressed) continue;
+      plain += holdsHeader(item.Offset, item, true);
+      shifted += holdsHeader(int64_t{item.Offset} + HeaderOffset_, item, true);
+    }
+    if (shifted > plain)
+      for (TXRefItem& item : XRefItems_)
+        if (item.InUse && !item.Compressed && int64_t{item.Offset} + HeaderOffset_ <= INT32_MAX) item.Offset += HeaderOffset_;
+  }
   std::unordered_set<int32_t> direct;
   bool sound = true;
-  auto holdsHeader = [&](int64_t offset, const TXRefItem& item) {
-    if (offset < 0 || offset >= static_cast<int64_t>(source.size())) return false;
-    std::string_view rest;
-    return SplitObjectText(source.substr(static_cast<size_t>(offset), kHeaderWindow), item.ObjNum, item.GenNum, rest);
-  };
   for (TXRefItem& item : XRefItems_) {
     if (!item.InUse || item.Compressed) continue;
     direct.insert(item.ObjNum);
-    if (holdsHeader(item.Offset, item)) continue;
-    // Offsets counted from the header of a file with bytes in front of it.
-    if (HeaderOffset_ > 0 && int64_t{item.Offset} + HeaderOffset_ <= INT32_MAX &&
-        holdsHeader(int64_t{item.Offset} + HeaderOffset_, item)) {
-      item.Offset += HeaderOffset_;
-      continue;
-    }
+    if (holdsHeader(item.Offset, item, false)) continue;
     // A cross-reference stream is where the chain found it, whatever its own entry says.
     auto stream = std::find_if(TableXRefStreams_.begin(), TableXRefStreams_.end(),
-                               [&](const auto& s) { return s.first == item.ObjNum && holdsHeader(s.second, item); });
+                               [&](const auto& s) { return s.first == item.ObjNum && holdsHeader(s.second, item, false); });
     if (stream != TableXRefStreams_.end()) {
       item.Offset = stream->second;
       continue;

@@ -75,11 +75,14 @@ std::vector<TEvent> FindEvents(std::string_view s) {
   for (size_t k = s.find(kTrailer); k != std::string_view::npos; k = s.find(kTrailer, k + 1))
     if (TokenStartsAt(s, k) && TokenEndsAt(s, k + kTrailer.size()))
       events.push_back({k, TEventKind::Trailer, k + kTrailer.size()});
+  const size_t trailers = events.size();
   for (size_t k = s.find(kXRef); k != std::string_view::npos; k = s.find(kXRef, k + 1))
     events.push_back({k, TEventKind::XRef, k + kXRef.size()});
   // Each kind was found in order; merging keeps the scan linear.
   auto byPos = [](const TEvent& a, const TEvent& b) { return a.Pos < b.Pos; };
-  std::inplace_merge(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(headers), events.end(), byPos);
+  auto at = [&events](size_t i) { return events.begin() + static_cast<std::ptrdiff_t>(i); };
+  std::inplace_merge(at(headers), at(trailers), events.end(), byPos);
+  std::inplace_merge(events.begin(), at(headers), events.end(), byPos);
   return events;
 }
 

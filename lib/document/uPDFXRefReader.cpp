@@ -68,7 +68,11 @@ int32_t TPDFXRefReader::FindStartXRef() {
   return NumberOr(Source_.substr(begin, end - begin), 0);
 }
 
-bool TPDFXRefReader::ReadSection(int32_t offset) { return ReadSectionAt(offset, 0); }
+bool TPDFXRefReader::ReadSection(int32_t offset) {
+  const bool read = ReadSectionAt(offset, 0);
+  if (!read) Damaged_ = true;
+  return read;
+}
 
 bool TPDFXRefReader::ReadSectionAt(int32_t offset, int depth) {
   if (depth >= kMaxXRefSections) {
@@ -80,21 +84,20 @@ bool TPDFXRefReader::ReadSectionAt(int32_t offset, int depth) {
     return true;
   }
   int found = ReadSectionNear(offset, depth);
-  if (found >= 0) return found == 1;
+  if (found == 1) return true;
   // An offset that names blank lines or comments in front of the section: look again at the
   // first token behind them.
-  if (offset >= 0 && static_cast<size_t>(offset) < Source_.size()) {
+  if (found < 0 && offset >= 0 && static_cast<size_t>(offset) < Source_.size()) {
     size_t token = SkipPDFWhitespace(Source_, static_cast<size_t>(offset));
     if (token > static_cast<size_t>(offset) + kSectionSlack && token < Source_.size()) {
       found = ReadSectionNear(static_cast<int32_t>(token), depth);
-      if (found >= 0) return found == 1;
+      if (found == 1) return true;
     }
   }
   // Offsets counted from the header of a file with bytes in front of it.
-  if (HeaderOffset_ > 0 && offset >= 0 && int64_t{offset} + HeaderOffset_ <= INT32_MAX) {
-    found = ReadSectionNear(offset + HeaderOffset_, depth);
-    if (found >= 0) return found == 1;
-  }
+  if (HeaderOffset_ > 0 && offset >= 0 && int64_t{offset} + HeaderOffset_ <= INT32_MAX &&
+      ReadSectionNear(offset + HeaderOffset_, depth) == 1)
+    return true;
   Damaged_ = true;
   return false;
 }

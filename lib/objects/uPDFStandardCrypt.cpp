@@ -5,6 +5,7 @@
 
 #include "uPDFMD5.h"
 #include "uPDFRC4.h"
+#include "uPDFSignatureDict.h"
 
 const unsigned char kPDFPasswordPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
                                                0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
@@ -47,9 +48,12 @@ void CryptNested(std::string_view key, TPDFObject* obj, int depth) {
     case TPDFKind::Array:
       for (TPDFObject* item : static_cast<TPDFArray*>(obj)->Items()) CryptNested(key, item, depth + 1);
       break;
-    case TPDFKind::Dictionary:
-      for (const auto& entry : static_cast<TPDFDictionary*>(obj)->Entries()) CryptNested(key, entry.second, depth + 1);
+    case TPDFKind::Dictionary: {
+      const auto* dict = static_cast<TPDFDictionary*>(obj);
+      for (const auto& entry : dict->Entries())
+        if (!IsUnencryptedSignatureEntry(*dict, entry.first)) CryptNested(key, entry.second, depth + 1);
       break;
+    }
     case TPDFKind::Stream: {
       auto* stream = static_cast<TPDFStream*>(obj);
       // RC4 keeps the length, so /Length stays right.

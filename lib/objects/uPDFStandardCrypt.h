@@ -103,8 +103,8 @@ TBytes PadPassword(std::string_view password);
 // number and the two low bytes of the generation; its first min(key length + 5, 16) bytes.
 TBytes PDFObjectKey(std::string_view fileKey, int32_t num, int32_t gen);
 // RC4 over every string and all stream data of obj and of the direct objects it holds, in
-// place (references are left alone: they name objects with keys of their own). The same call
-// encrypts and decrypts.
+// place (references are left alone: they name objects with keys of their own; the /Contents
+// of a signature dictionary stays as it is). The same call encrypts and decrypts.
 void CryptObject(std::string_view key, TPDFObject* obj);
 
 // An encryption fingerprint: the encryption parameters and file key of one document, to be
