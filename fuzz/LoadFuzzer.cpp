@@ -15,7 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetDecodeLimit(size_t(16) << 20);
   TPDFDocument doc;
   doc.DateTextSource = [] { return std::string("D:20240101000000Z"); };
-  if (!doc.LoadFromString(std::string(reinterpret_cast<const char*>(data), size))) return 0;
+  // Damaged input goes through the repair; a load that still fails says why.
+  if (!doc.LoadFromString(std::string(reinterpret_cast<const char*>(data), size))) {
+    if (doc.FailureReason().empty()) std::abort();
+    return 0;
+  }
   // The table has one 20-byte entry per number up to the highest: a tiny input naming a huge
   // object number makes megabytes of output, which only slows the search down.
   if (doc.HighestObjectNumber() > kFuzzMaxObjectNumber) return 0;

@@ -293,6 +293,8 @@ class TPDFDocument {
   void OpenSecurity(std::string_view password);
   bool CheckHeader();
   bool ReadCrossReference();
+  // Removes the entries that describe the source's own cross-reference data from a trailer.
+  static void DropCrossReferenceKeys(TPDFDictionary& trailer);
   // Replaces the store by one slot per in-use item (values of the old slots are released).
   void BuildStore(const std::vector<int32_t>& boundaries);
   // ---- damaged files (uPDFDocument_Repair.cpp) ----

@@ -189,6 +189,10 @@ bool TPDFDocument::LoadSteps(std::string_view password, bool& opened) {
   return true;
 }
 
+void TPDFDocument::DropCrossReferenceKeys(TPDFDictionary& trailer) {
+  for (const char* key : kTrailerKeysDropped) trailer.DeleteKey(key);
+}
+
 bool TPDFDocument::CheckHeader() { return ReadHeader(Source_.View(), Version, HeaderOffset_); }
 
 bool TPDFDocument::ReadCrossReference() {
@@ -224,7 +228,7 @@ bool TPDFDocument::ReadCrossReference() {
     TPDFObject* obj = Parser_->Parse(text);
     TPDFDictionary* dict = obj ? obj->AsDictionary() : nullptr;
     if (!dict) return;
-    for (const char* key : kTrailerKeysDropped) dict->DeleteKey(key);
+    DropCrossReferenceKeys(*dict);
     TPDFStructure::Hold(dict);
     TPDFDictionary* old = Trailer_;
     Trailer_ = dict;

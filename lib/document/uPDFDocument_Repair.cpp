@@ -11,12 +11,8 @@ namespace {
 
 // An object header and whatever follows it on a line or two.
 constexpr int64_t kHeaderWindow = 64;
-// Trailer entries that describe the source's own cross-reference data.
-const char* const kTrailerKeysDropped[] = {"Prev", "Type", "W", "Index", "Length", "Filter", "XRefStm", "DecodeParms",
-                                           "N", "First", "Extends"};
-
-bool IsCatalog(const TPDFObject* value) {
-  const TPDFDictionary* d = value ? const_cast<TPDFObject*>(value)->AsDictionary() : nullptr;
+bool IsCatalog(TPDFObject* value) {
+  const TPDFDictionary* d = value ? value->AsDictionary() : nullptr;
   return d && (d->GetType() == "Catalog" || d->Contains("Pages"));
 }
 
@@ -145,8 +141,9 @@ bool TPDFDocument::ChooseRepairedTrailer(const std::vector<TPDFDictionary*>& can
 }
 
 bool TPDFDocument::Repair(std::string_view password) {
-  const TRepairScan scan = ScanForObjects(Source_.View());
-  ScanSawPages_ = std::any_of(scan.Objects.begin(), scan.Objects.end(), [](const TScannedObject& o) { return o.Type == "Page"; });
+  const TRepairScan scan = ScanForObjects(Source_.View(), kMaxObjectNumber);
+  ScanSawPages_ = scan.SawPage;
+  if (scan.AboveLimit) DroppedObjects_ = true;
   if (scan.Objects.empty()) return false;
   const std::vector<TXRefItem> tableItems = XRefItems_;
   // The table's trailer stays alive until the repair is kept.
@@ -160,10 +157,6 @@ bool TPDFDocument::Repair(std::string_view password) {
   defs.reserve(scan.Objects.size());
   for (const TScannedObject& o : scan.Objects) {
     if (o.Num == 0) continue;  // number 0 never names an object (ISO 32000-1, 7.5.4)
-    if (o.Num > kMaxObjectNumber) {
-      DroppedObjects_ = true;
-      continue;
-    }
     TXRefItem item;
     item.ObjNum = o.Num;
     item.GenNum = o.Gen;
@@ -191,7 +184,7 @@ bool TPDFDocument::Repair(std::string_view password) {
     if (TPDFDictionary* d = value ? value->AsDictionary() : nullptr) found.emplace_back(t.Start, d);
   }
   for (const TScannedObject& o : scan.Objects) {
-    if (o.Type != "XRef" || !o.Stream) continue;
+    if (o.Type != TScannedType::XRef || !o.Stream) continue;
     TPDFIndObj* slot = FindObject(o.Num, o.Gen);
     TPDFObject* value = slot && slot->SourceOffset == o.Offset ? slot->GetValue() : nullptr;
     if (TPDFStream* s = value ? value->AsStream() : nullptr) {
@@ -202,7 +195,7 @@ bool TPDFDocument::Repair(std::string_view password) {
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<TPDFDictionary*> candidates;
   for (auto& [at, d] : found) {
-    for (const char* key : kTrailerKeysDropped) d->DeleteKey(key);
+    DropCrossReferenceKeys(*d);
     candidates.push_back(d);
   }
   if (!candidates.empty()) HoldTrailer(candidates.back());
@@ -210,7 +203,7 @@ bool TPDFDocument::Repair(std::string_view password) {
   OpenSecurity(password);
 
   for (const TScannedObject& o : scan.Objects) {
-    if (!o.Stream || !(o.Type == "ObjStm" || o.ObjStmKeys) || o.Num > kMaxObjectNumber) continue;
+    if (!o.Stream || !(o.Type == TScannedType::ObjStm || o.ObjStmKeys)) continue;
     TPDFIndObj* slot = FindObject(o.Num, o.Gen);
     if (slot && slot->SourceOffset == o.Offset) RegisterMembers(*slot, o.Offset, defs);
   }

@@ -54,37 +54,68 @@ bool HeaderBefore(std::string_view s, size_t k, int32_t& num, int32_t& gen, size
   return ParseInt32(s.substr(p, numEnd - p), num) && ParseInt32(s.substr(genStart, genEnd - genStart), gen);
 }
 
-enum class TEventKind { Header, Trailer, XRef };
+enum class TEventKind { Header, Trailer, XRef, End };
 
 struct TEvent {
-  size_t Pos;  // the header's number, or the keyword
-  TEventKind Kind;
-  size_t KeywordEnd;  // behind "obj" or "trailer"
+  size_t Pos = 0;  // the header's number, or the keyword
+  TEventKind Kind = TEventKind::End;
+  size_t KeywordEnd = 0;  // behind "obj" or "trailer"
   int32_t Num = 0;
   int32_t Gen = 0;
 };
 
-// Every header and keyword of the text, sorted.
-std::vector<TEvent> FindEvents(std::string_view s) {
-  std::vector<TEvent> events;
-  for (size_t k = s.find(kObj); k != std::string_view::npos; k = s.find(kObj, k + 1)) {
-    TEvent e{0, TEventKind::Header, k + kObj.size()};
-    if (HeaderBefore(s, k, e.Num, e.Gen, e.Pos)) events.push_back(e);
+// The headers and keywords of a text in order, found as they are asked for: three searches
+// that each run over the text once.
+class TEventSource {
+ public:
+  explicit TEventSource(std::string_view s) : S_(s) {
+    NextHeader(0);
+    NextTrailer(0);
+    NextXRef(0);
   }
-  const size_t headers = events.size();
-  for (size_t k = s.find(kTrailer); k != std::string_view::npos; k = s.find(kTrailer, k + 1))
-    if (TokenStartsAt(s, k) && TokenEndsAt(s, k + kTrailer.size()))
-      events.push_back({k, TEventKind::Trailer, k + kTrailer.size()});
-  const size_t trailers = events.size();
-  for (size_t k = s.find(kXRef); k != std::string_view::npos; k = s.find(kXRef, k + 1))
-    events.push_back({k, TEventKind::XRef, k + kXRef.size()});
-  // Each kind was found in order; merging keeps the scan linear.
-  auto byPos = [](const TEvent& a, const TEvent& b) { return a.Pos < b.Pos; };
-  auto at = [&events](size_t i) { return events.begin() + static_cast<std::ptrdiff_t>(i); };
-  std::inplace_merge(at(headers), at(trailers), events.end(), byPos);
-  std::inplace_merge(events.begin(), at(headers), events.end(), byPos);
-  return events;
-}
+  TEvent Next() {
+    const TEvent* first = &Header_;
+    if (Trailer_.Pos < first->Pos) first = &Trailer_;
+    if (XRef_.Pos < first->Pos) first = &XRef_;
+    const TEvent e = *first;
+    switch (e.Kind) {
+      case TEventKind::Header: NextHeader(e.KeywordEnd); break;
+      case TEventKind::Trailer: NextTrailer(e.KeywordEnd); break;
+      case TEventKind::XRef: NextXRef(e.KeywordEnd); break;
+      case TEventKind::End: break;
+    }
+    return e;
+  }
+
+ private:
+  static TEvent End() { return {std::string_view::npos, TEventKind::End, std::string_view::npos}; }
+  void NextHeader(size_t from) {
+    Header_ = End();
+    for (size_t k = S_.find(kObj, from); k != std::string_view::npos; k = S_.find(kObj, k + 1)) {
+      TEvent e{0, TEventKind::Header, k + kObj.size()};
+      if (HeaderBefore(S_, k, e.Num, e.Gen, e.Pos)) {
+        Header_ = e;
+        return;
+      }
+    }
+  }
+  void NextTrailer(size_t from) {
+    Trailer_ = End();
+    for (size_t k = S_.find(kTrailer, from); k != std::string_view::npos; k = S_.find(kTrailer, k + 1)) {
+      if (TokenStartsAt(S_, k) && TokenEndsAt(S_, k + kTrailer.size())) {
+        Trailer_ = {k, TEventKind::Trailer, k + kTrailer.size()};
+        return;
+      }
+    }
+  }
+  void NextXRef(size_t from) {
+    const size_t k = S_.find(kXRef, from);
+    XRef_ = k == std::string_view::npos ? End() : TEvent{k, TEventKind::XRef, k + kXRef.size()};
+  }
+
+  std::string_view S_;
+  TEvent Header_, Trailer_, XRef_;
+};
 
 // Finds "endstream" from a position, remembering the last answer: positions only grow while
 // the scan runs, so every byte is searched once.
@@ -125,8 +156,12 @@ void ReadObjectValue(std::string_view s, const TEvent& e, size_t windowEnd, TPDF
   TPDFObject* value = pool.Parse(s.substr(valueAt, windowEnd - valueAt), &end);
   TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
   if (!dict) return;
-  object.Type = dict->GetType();
-  object.HasPages = dict->Contains("Pages");
+  const TBytes type = dict->GetType();
+  object.Type = type == "Catalog"  ? TScannedType::Catalog
+                : type == "Page"   ? TScannedType::Page
+                : type == "ObjStm" ? TScannedType::ObjStm
+                : type == "XRef"   ? TScannedType::XRef
+                                   : TScannedType::Other;
   size_t p = SkipPDFWhitespace(s.substr(0, windowEnd), valueAt + end);
   if (s.substr(p, kStream.size()) != kStream) return;
   p += kStream.size();
@@ -148,16 +183,19 @@ void ReadObjectValue(std::string_view s, const TEvent& e, size_t windowEnd, TPDF
 
 }  // namespace
 
-TRepairScan ScanForObjects(std::string_view s) {
+TRepairScan ScanForObjects(std::string_view s, int32_t maxNumber) {
   TRepairScan scan;
-  const std::vector<TEvent> events = FindEvents(s);
+  TEventSource events(s);
   TPDFStructure pool;
   TEndstreamFinder endstream(s);
-  size_t skipUntil = 0;  // stream data of the last object read: headers in there are data
-  for (size_t i = 0; i < events.size(); ++i) {
-    const TEvent& e = events[i];
+  std::vector<int32_t> slotOf;  // object number -> 1 + its place in scan.Objects
+  size_t skipUntil = 0;         // stream data of the last object read: headers in there are data
+  TEvent next = events.Next();
+  while (next.Kind != TEventKind::End) {
+    const TEvent e = next;
+    next = events.Next();
     if (e.Pos < skipUntil) continue;
-    const size_t windowEnd = i + 1 < events.size() ? std::max(events[i + 1].Pos, e.KeywordEnd) : s.size();
+    const size_t windowEnd = next.Kind == TEventKind::End ? s.size() : std::max(next.Pos, e.KeywordEnd);
     if (e.Pos <= static_cast<size_t>(INT32_MAX)) scan.Boundaries.push_back(static_cast<int32_t>(e.Pos));
     if (e.Kind == TEventKind::Trailer) scan.Trailers.push_back({static_cast<int64_t>(e.KeywordEnd), static_cast<int64_t>(windowEnd)});
     if (e.Kind != TEventKind::Header) continue;
@@ -168,8 +206,21 @@ TRepairScan ScanForObjects(std::string_view s) {
     size_t dataEnd = std::string_view::npos;
     ReadObjectValue(s, e, windowEnd, pool, endstream, object, dataEnd);
     if (dataEnd != std::string_view::npos) skipUntil = dataEnd;
-    scan.Objects.push_back(std::move(object));
     if (pool.Count() > kScratchObjectsBeforeReset) pool.Reset();
+    scan.SawPage = scan.SawPage || object.Type == TScannedType::Page;
+    if (object.Num > maxNumber) {
+      scan.AboveLimit = true;
+      continue;
+    }
+    // The last definition of a number replaces the earlier ones.
+    const size_t n = static_cast<size_t>(object.Num);
+    if (slotOf.size() <= n) slotOf.resize(std::min(std::max(n + 1, slotOf.size() * 2), static_cast<size_t>(maxNumber) + 1));
+    if (slotOf[n] != 0) {
+      scan.Objects[static_cast<size_t>(slotOf[n] - 1)] = object;
+    } else {
+      scan.Objects.push_back(object);
+      slotOf[n] = static_cast<int32_t>(scan.Objects.size());
+    }
   }
   return scan;
 }

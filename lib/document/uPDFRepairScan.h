@@ -5,8 +5,9 @@
 //
 // Bounds: the scan is linear in the file size. Each object's text is parsed only up to the
 // next header or keyword, so no byte is parsed twice; the search for "endstream" behind
-// stream data remembers its last answer, so many streams without it cost one search; memory
-// is one record per header found.
+// stream data remembers its last answer, so many streams without it cost one search. Memory:
+// one record of 24 bytes per object number (the last definition only), 4 bytes per header
+// kept as a span boundary, and an index of 4 bytes per number up to the highest one.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +15,16 @@
 #include <string_view>
 #include <vector>
 
+// The /Type values the repair asks about.
+enum class TScannedType : uint8_t { Other, Catalog, Page, ObjStm, XRef };
+
 struct TScannedObject {
   int32_t Num = 0;
   int32_t Gen = 0;
-  int64_t Offset = 0;       // first byte of the object number
-  std::string Type;         // /Type of its dictionary, empty for other values
+  int64_t Offset = 0;  // first byte of the object number
+  TScannedType Type = TScannedType::Other;
   bool Stream = false;      // a dictionary followed by stream data
   bool ObjStmKeys = false;  // a stream with numeric /N and /First: an object stream, whatever its /Type says
-  bool HasPages = false;    // a dictionary with /Pages (a catalog that may lack /Type)
 };
 
 struct TScannedTrailer {
@@ -30,11 +33,15 @@ struct TScannedTrailer {
 };
 
 struct TRepairScan {
-  std::vector<TScannedObject> Objects;   // in file order; a number may appear more than once
+  // The last definition of each number up to the limit, in the order the numbers were first met.
+  std::vector<TScannedObject> Objects;
   std::vector<TScannedTrailer> Trailers;  // in file order
   // Where object spans end: every header kept and every "xref" and "trailer" keyword outside
   // stream data, sorted.
   std::vector<int32_t> Boundaries;
+  bool SawPage = false;       // a dictionary of /Type /Page, also one defined again later
+  bool AboveLimit = false;    // a header numbered above maxNumber
 };
 
-TRepairScan ScanForObjects(std::string_view source);
+// Objects numbered above maxNumber are left out (AboveLimit tells).
+TRepairScan ScanForObjects(std::string_view source, int32_t maxNumber);

@@ -48,9 +48,6 @@ class TTessoran {
   // A change or a save refused because the document is encrypted and cannot be decrypted (an
   // unsupported method, or no password given yet); ChangeRefusalText says which.
   static constexpr int32_t kErrorEncryptedUnchangeable = 105;
-  // A save that wrote nothing: the file could not be written (a full disk, no permission, a
-  // name too long; FailureText says which).
-  static constexpr int32_t kErrorWriteFailed = 106;
   // A save refused because the file written would lose the document: its catalog or page tree
   // could not be read from the source, or the source numbers objects beyond what a file can
   // hold (FailureText says which).
@@ -106,7 +103,8 @@ class TTessoran {
   int32_t LoadFromStream(std::istream& in);
   int32_t LoadFromString(const std::string& bytes);
   // Writes through a temporary file beside the target, so the target is the old file or the
-  // new one whatever happens; 0 with the last error 105 to 107 when nothing was written.
+  // new one whatever happens. 0 when nothing was written: the last error is 105 or 107 for a
+  // refused save, 0 when the file system failed; FailureText says why in every case.
   int32_t SaveToFile(const std::string& fileName);
   std::string SaveToString();
   int32_t SaveToStream(std::ostream& out);

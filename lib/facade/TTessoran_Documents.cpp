@@ -100,10 +100,7 @@ int32_t TTessoran::SaveToFile(const std::string& fileName) {
     FailureText_ = doc.FailureReason();
     return 0;
   });
-  if (!saved) {
-    LastError_ = kErrorWriteFailed;
-    if (FailureText_.empty()) FailureText_ = "the document could not be written";
-  }
+  if (!saved && FailureText_.empty()) FailureText_ = "the document could not be written";
   return saved;
 }
 
