@@ -124,10 +124,10 @@ def check_file(tool, corpus, validate, truth, row, out_dir):
         return problems
     broken = row["broken"] and not opens
     args = [validate]
-    structural_only = False
+    # Without a page (a damaged page tree, qpdf finding none either) nothing can be rendered.
+    structural_only = pages == 0
     if broken:
         args.append("-w")
-        structural_only = pages == 0
     input_qpdf_errors = peer.get("qpdf", {}).get("check", {}).get("exit") == 2
     pypdf = peer.get("pypdf", {})
     input_pypdf_fails = any(k in pypdf for k in ("error", "fields_error", "pages_error"))
@@ -156,7 +156,9 @@ def check_file(tool, corpus, validate, truth, row, out_dir):
 
 
 def check_usage(tool, corpus, out_dir):
-    sample = os.path.join(corpus, manifest(corpus)[0]["file"])
+    rows = manifest(corpus)
+    sample = os.path.join(corpus, rows[0]["file"])
+    plain = os.path.join(corpus, next(r["file"] for r in rows if not r["encrypted"] and not r["broken"]))
     cases = [
         ("help", [tool, "--help"], 0),
         ("no command", [tool], 2),
@@ -165,9 +167,9 @@ def check_usage(tool, corpus, out_dir):
         ("save without -o", [tool, "save", sample], 2),
         ("missing input", [tool, "info", os.path.join(out_dir, "missing.pdf")], 1),
         ("input is a folder", [tool, "info", out_dir], 1),
-        ("unwritable output", [tool, "save", sample, "-o", os.path.join(out_dir, "no", "such", "x.pdf")], 1,
+        ("unwritable output", [tool, "save", plain, "-o", os.path.join(out_dir, "no", "such", "x.pdf")], 1,
          "No such file or directory"),
-        ("output name too long", [tool, "save", sample, "-o", os.path.join(out_dir, "n" * 300)], 1, "File name too long"),
+        ("output name too long", [tool, "save", plain, "-o", os.path.join(out_dir, "n" * 300)], 1, "File name too long"),
         ("input not a PDF", [tool, "info", os.path.join(corpus, "manifest.tsv")], 1, "not a PDF file"),
     ]
     problems = []
