@@ -18,6 +18,14 @@
 // last one whose /Root is a catalog, else one is made for the last /Type /Catalog found.
 // Stream lengths of a repaired document are checked against "endstream", and saving it
 // writes every object anew, so the file written is clean.
+//
+// Memory: a load, a listing of the form and a save hold the source (the file size), the
+// objects parsed from it (a small multiple of their text; the repair scan adds 24 bytes per
+// object number), and at most three decoded streams of at most the decode ceiling each (the
+// object stream whose members are being read, a stream being decoded, and that decoder's
+// input): at the default ceiling of 1 GiB, below 3 GiB plus a few times the file size. Data
+// that would decode past the ceiling are measured, never held, and read as damaged, so a
+// decompression bomb costs time, not memory.
 #pragma once
 
 #include <cstdint>

@@ -57,6 +57,20 @@ class SaveFaultTest : public ::testing::Test {
     EXPECT_TRUE(doc.LoadFromString(bytes));
     return doc.SaveToString();
   }
+  // Saves doc to target again and again in a child process and sends it sig after delay
+  // microseconds; the child's wait status.
+  static int SaveUntilSignalled(TPDFDocument& doc, const fs::path& target, int sig, int64_t delay) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (;;) doc.SaveToFile(target.string());
+    }
+    EXPECT_GE(child, 0);
+    ::usleep(static_cast<useconds_t>(delay));
+    ::kill(child, sig);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  }
   fs::path Dir;
 };
 
@@ -76,15 +90,7 @@ TEST_F(SaveFaultTest, KilledSavesNeverDamageTheTarget) {
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     testsupport::WriteFileBytes(target, old);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (;;) doc.SaveToFile(target.string());
-    }
-    ::usleep(static_cast<useconds_t>(delay(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    SaveUntilSignalled(doc, target, SIGKILL, delay(random));
     const std::string now = testsupport::ReadFileBytes(target);
     EXPECT_TRUE(now == old || now == written) << "target of " << now.size() << " bytes";
     EXPECT_LE(TemporaryFiles(Dir), 1u);
@@ -106,15 +112,7 @@ TEST_F(SaveFaultTest, InterruptedSavesLeaveNoTemporaryFile) {
     SCOPED_TRACE(round);
     testsupport::WriteFileBytes(target, old);
     const int sig = round % 2 ? SIGINT : SIGTERM;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (;;) doc.SaveToFile(target.string());
-    }
-    ::usleep(static_cast<useconds_t>(delay(random)));
-    ::kill(child, sig);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const int status = SaveUntilSignalled(doc, target, sig, delay(random));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "the signal still ends the process";
     const std::string now = testsupport::ReadFileBytes(target);
     EXPECT_TRUE(now == old || now == written);

@@ -228,46 +228,34 @@ TEST(DecodedData, FilterChains) {
   EXPECT_EQ(dp->DecodedData(), std::string("\x01\x02\x02\x03", 4));
 }
 
-TEST(AsciiHex, DecodeTable) {
+// The decoders that report how their data ended, one row per case.
+TEST(ByteFilters, DecodeTable) {
+  using TDecoder = TBytes (*)(std::string_view, TDecodeStatus&);
   struct TCase {
+    TDecoder decode;
     std::string in;
     std::string out;
     TDecodeStatus status;
     const char* label;
   };
   const std::vector<TCase> cases = {
-      {"48656C6C6F>", "Hello", TDecodeStatus::Complete, "plain"},
-      {"48 65\n6c 6C\t6f >", "Hello", TDecodeStatus::Complete, "blanks and either case"},
-      {"414>", "A@", TDecodeStatus::Complete, "a last lone digit counts as followed by 0"},
-      {">", "", TDecodeStatus::Complete, "empty"},
-      {"4142", "AB", TDecodeStatus::Damaged, "no end marker"},
-      {"41G42>", "A", TDecodeStatus::Damaged, "a byte that is no digit ends the data"},
+      {AsciiHexDecode, "48656C6C6F>", "Hello", TDecodeStatus::Complete, "hex: plain"},
+      {AsciiHexDecode, "48 65\n6c 6C\t6f >", "Hello", TDecodeStatus::Complete, "hex: blanks and either case"},
+      {AsciiHexDecode, "414>", "A@", TDecodeStatus::Complete, "hex: a last lone digit counts as followed by 0"},
+      {AsciiHexDecode, ">", "", TDecodeStatus::Complete, "hex: empty"},
+      {AsciiHexDecode, "4142", "AB", TDecodeStatus::Damaged, "hex: no end marker"},
+      {AsciiHexDecode, "41G42>", "A", TDecodeStatus::Damaged, "hex: a byte that is no digit ends the data"},
+      {RunLengthDecode, std::string("\x02" "abc\x80", 5), "abc", TDecodeStatus::Complete, "runs: literal"},
+      {RunLengthDecode, std::string("\xFE" "x\x80", 3), "xxx", TDecodeStatus::Complete, "runs: repeat of 257 - 254"},
+      {RunLengthDecode, std::string("\x81" "y\x80", 3), std::string(128, 'y'), TDecodeStatus::Complete, "runs: longest repeat"},
+      {RunLengthDecode, std::string("\x00" "a\xFF" "b\x80" "ignored", 12), "abb", TDecodeStatus::Complete,
+       "runs: data after the end marker"},
+      {RunLengthDecode, std::string("\x04" "ab", 3), "ab", TDecodeStatus::Damaged, "runs: literal cut off"},
+      {RunLengthDecode, std::string("\xFE", 1), "", TDecodeStatus::Damaged, "runs: repeat without its byte"},
   };
   for (const auto& c : cases) {
     TDecodeStatus status;
-    EXPECT_EQ(AsciiHexDecode(c.in, status), c.out) << c.label;
-    EXPECT_EQ(status, c.status) << c.label;
-  }
-}
-
-TEST(RunLength, DecodeTable) {
-  struct TCase {
-    std::string in;
-    std::string out;
-    TDecodeStatus status;
-    const char* label;
-  };
-  const std::vector<TCase> cases = {
-      {std::string("\x02" "abc\x80", 5), "abc", TDecodeStatus::Complete, "literal run"},
-      {std::string("\xFE" "x\x80", 3), "xxx", TDecodeStatus::Complete, "repeat run of 257 - 254"},
-      {std::string("\x81" "y\x80", 3), std::string(128, 'y'), TDecodeStatus::Complete, "longest repeat"},
-      {std::string("\x00" "a\xFF" "b\x80" "ignored", 12), "abb", TDecodeStatus::Complete, "data after the end marker"},
-      {std::string("\x04" "ab", 3), "ab", TDecodeStatus::Damaged, "literal cut off"},
-      {std::string("\xFE", 1), "", TDecodeStatus::Damaged, "repeat without its byte"},
-  };
-  for (const auto& c : cases) {
-    TDecodeStatus status;
-    EXPECT_EQ(RunLengthDecode(c.in, status), c.out) << c.label;
+    EXPECT_EQ(c.decode(c.in, status), c.out) << c.label;
     EXPECT_EQ(status, c.status) << c.label;
   }
 }
