@@ -11,8 +11,8 @@ Cases (each file is generated into a temporary folder, never committed):
   objstm-bomb               a 1.5 MB file whose object stream inflates past the 1 GiB decode
                             ceiling (the information dictionary is its member)
   xrefstm-bomb              the same bomb as the file's cross-reference stream
-  too-large                 a sparse 2.1 GB file with a PDF header: refused as too large
-                            before it is read
+  too-large                 a sparse 2.2 GB file (past 2 GiB) with a PDF header: refused as
+                            too large before it is read
 For every case, "info", "fields --json" and "save" run in turn; the table shows each run's
 exit status, wall time and peak resident memory (from wait4). The bombs must stay under
 1.5 GB and the scans must keep a steady rate (MB/s) from 128 MB to 1 GB. --quick leaves out
@@ -27,7 +27,7 @@ import zlib
 
 BOMB_BYTES = 1536 << 20  # inflated size of the bombs: past the 1 GiB ceiling
 PEAK_LIMIT_KB = 1536 * 1024
-CATALOG = (b"90 0 obj\n<< /Type /Catalog /Pages 91 0 R >>\nendobj\n"
+CATALOG = (b"\n90 0 obj\n<< /Type /Catalog /Pages 91 0 R >>\nendobj\n"
            b"91 0 obj\n<< /Type /Pages /Kids [92 0 R] /Count 1 >>\nendobj\n"
            b"92 0 obj\n<< /Type /Page /Parent 91 0 R /MediaBox [0 0 612 792] >>\nendobj\n")
 
@@ -133,7 +133,7 @@ def main():
     def too_large(p):
         with open(p, "wb") as f:
             f.write(header)
-            f.truncate(2100 * 1000 * 1000)
+            f.truncate(2200 * 1000 * 1000)
     cases.append(("too-large", too_large))
 
     failures = 0
