@@ -104,19 +104,19 @@ bool TPDFDocument::LoadFromFile(const std::string& path, std::string_view passwo
   size_t size = 0;
   std::string version;
   int32_t offset = 0;
-  const bool readable = TPDFSourceBytes::ReadHead(path, kHeaderArea, head, size);
-  const int error = errno;
-  if (!readable || !ReadHeader(head, version, offset) || size > kMaxSourceBytes || !Source_.ReadFile(path, kMaxSourceBytes)) {
-    const int readError = errno;
-    Clear();
-    OpenSecurity(password);
-    FailureReason_ = !readable ? std::strerror(error)
-                     : !ReadHeader(head, version, offset) ? kNotAPDF
-                     : size > kMaxSourceBytes             ? kTooLarge
-                                                          : std::strerror(readError);
-    return false;
-  }
-  return Load(password);
+  const char* reason = nullptr;
+  if (!TPDFSourceBytes::ReadHead(path, kHeaderArea, head, size) ||
+      (ReadHeader(head, version, offset) && size <= kMaxSourceBytes && !Source_.ReadFile(path, kMaxSourceBytes)))
+    reason = std::strerror(errno);
+  else if (!ReadHeader(head, version, offset))
+    reason = kNotAPDF;
+  else if (size > kMaxSourceBytes)
+    reason = kTooLarge;
+  if (!reason) return Load(password);
+  Clear();
+  OpenSecurity(password);
+  FailureReason_ = reason;
+  return false;
 }
 
 void TPDFDocument::PrepareLoad() {
@@ -249,8 +249,12 @@ void TPDFDocument::BuildStore(const std::vector<int32_t>& boundaries) {
   items.reserve(XRefItems_.size());
   for (const TXRefItem& item : XRefItems_)
     if (item.InUse) items.push_back(&item);
-  std::stable_sort(items.begin(), items.end(),
-                   [](const TXRefItem* a, const TXRefItem* b) { return a->Offset < b->Offset; });
+  // Members of object streams (offset 0) stay together by stream, so reading them in store
+  // order decodes each stream once.
+  std::stable_sort(items.begin(), items.end(), [](const TXRefItem* a, const TXRefItem* b) {
+    if (a->Offset != b->Offset) return a->Offset < b->Offset;
+    return a->ContainerNum != b->ContainerNum ? a->ContainerNum < b->ContainerNum : a->Index < b->Index;
+  });
   for (auto& slot : Store_) slot->ReleaseValue();
   HasMembers_ = false;
   Store_.clear();

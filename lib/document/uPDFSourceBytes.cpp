@@ -51,8 +51,10 @@ bool TPDFSourceBytes::ReadFile(const std::string& path, size_t maxSize) {
     }
     BlockSize_ = got;
   }
+  const int error = errno;
   ::close(fd);
   if (!ok) Clear();
+  errno = error;  // for the caller's message
   return ok;
 }
 
