@@ -11,6 +11,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kFormCaption));
   QApplication::setApplicationVersion(QString::fromLatin1(kApplicationVersion));
+  // Desktops match the window to its installed entry (name, icon) by this.
+  QApplication::setDesktopFileName(QStringLiteral("tarvex-form-filler"));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QString::fromLatin1(kApplicationTitle) +
