@@ -24,8 +24,13 @@ int Fail(const std::string& message);
 int WriteFailed(TTessoran& lib, const std::string& out);
 // Loads path into lib (selected afterwards); false, with the message printed, when the file
 // cannot be opened or read as a PDF document, or when password is not empty and does not open
-// the encrypted document (a password of an unencrypted document is ignored).
-bool OpenDocument(TTessoran& lib, const std::string& path, const std::string& password = "");
+// the encrypted document (a password of an unencrypted document is ignored). With
+// needContent, commands that read the document's content also refuse a document they cannot
+// decrypt ("a password is needed", or a method that is not supported) instead of showing its
+// encrypted bytes.
+bool OpenDocument(TTessoran& lib, const std::string& path, const std::string& password = "", bool needContent = false);
+// The message for a password that did not open the document: none given, or a wrong one.
+std::string PasswordProblem(const std::string& password);
 // Gives password to the selected document: the command line's UTF-8 as the Windows-1252 bytes
 // the library takes, then as it is. The SetPassword result of the first try that opens it, or
 // the last result.

@@ -16,6 +16,8 @@ int WriteFailed(TTessoran& lib, const std::string& out) {
 namespace {
 
 constexpr int kWrongPassword = 0;
+constexpr int32_t kNotEncrypted = 0;
+constexpr int32_t kUnhandled = 2;
 
 }  // namespace
 
@@ -32,7 +34,11 @@ void AddPasswordOption(CLI::App* cmd, std::string& password) {
   cmd->add_option("--password", password, "Password of an encrypted FILE (user or owner password)");
 }
 
-bool OpenDocument(TTessoran& lib, const std::string& path, const std::string& password) {
+std::string PasswordProblem(const std::string& password) {
+  return password.empty() ? "a password is needed" : "the password is wrong";
+}
+
+bool OpenDocument(TTessoran& lib, const std::string& path, const std::string& password, bool needContent) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     Fail("cannot open " + path + ": no such file");
@@ -48,8 +54,15 @@ bool OpenDocument(TTessoran& lib, const std::string& path, const std::string& pa
     return false;
   }
   if (!password.empty() && lib.Encrypted() != 0 && TryPassword(lib, password) == kWrongPassword) {
-    Fail("cannot open " + path + ": wrong password");
+    Fail("cannot open " + path + ": " + PasswordProblem(password));
     return false;
   }
-  return true;
+  if (!needContent) return true;
+  const int32_t state = lib.Encrypted();
+  const std::string refusal = state == kNotEncrypted ? std::string() : lib.ChangeRefusalText();
+  if (refusal.empty()) return true;
+  // Handled but locked: no password opened it (a wrong one was reported above).
+  if (state != kUnhandled) Fail("cannot read " + path + ": " + PasswordProblem(password));
+  else Fail("cannot read " + path + ": " + refusal);
+  return false;
 }

@@ -134,7 +134,7 @@ nlohmann::ordered_json ToJson(const TFieldRecord& r) {
 
 int RunFields(const std::string& file, bool json, const std::string& password) {
   TTessoran lib;
-  if (!OpenDocument(lib, file, password)) return kExitFile;
+  if (!OpenDocument(lib, file, password, true)) return kExitFile;
   const int32_t count = lib.FormFieldCount();
   if (json) {
     // One object per line, written as each field is read.

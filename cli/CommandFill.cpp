@@ -46,7 +46,7 @@ int RunFill(const std::string& file, const std::string& out, const std::string& 
     values.push_back(std::move(a));
   }
   TTessoran lib;
-  if (!OpenDocument(lib, file, password)) return kExitFile;
+  if (!OpenDocument(lib, file, password, true)) return kExitFile;
   // Every title is checked before anything changes, so a mistyped one writes nothing.
   for (const TAssignment& a : values)
     if (lib.FindFormFieldByTitle(a.Title) == 0) return Fail("no field titled " + TTessoran::Win1252ToUtf8(a.Title));

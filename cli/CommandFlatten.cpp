@@ -30,7 +30,7 @@ int32_t FlattenAll(TTessoran& lib) {
 int RunFlatten(const std::string& file, const std::string& out, const std::string& password,
                std::vector<int32_t> indexes) {
   TTessoran lib;
-  if (!OpenDocument(lib, file, password)) return kExitFile;
+  if (!OpenDocument(lib, file, password, true)) return kExitFile;
   auto refused = [&] { return lib.LastErrorCode() == TTessoran::kErrorEncryptedUnchangeable; };
   const int32_t count = lib.FormFieldCount();
   int32_t kept = 0;

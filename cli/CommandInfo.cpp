@@ -25,6 +25,23 @@ constexpr int kInfoAllowed = 6;
 
 constexpr int kBits128 = 128;
 
+// SecurityInfo query 10 and its codes of the methods.
+constexpr int kQueryStrength = 10;
+constexpr int kInfoRC4_40 = 7;
+constexpr int kInfoRC4_128 = 8;
+constexpr int kInfoAES128 = 12;
+constexpr int kInfoAES256 = 13;
+
+const char* MethodText(int code) {
+  switch (code) {
+    case kInfoRC4_40:
+    case kInfoRC4_128: return "RC4";
+    case kInfoAES128: return "AES-128";
+    case kInfoAES256: return "AES-256";
+    default: return "other";
+  }
+}
+
 // The permissions SecurityInfo reports from query 4 on, in query order; the last three exist
 // for 128-bit encryption only.
 constexpr const char* kPermissionNames[] = {"modify", "copy", "annotations", "fill-forms", "extract", "assemble"};
@@ -33,7 +50,7 @@ constexpr int kPermissionsOf40Bit = 3;
 std::string PermissionsText(TTessoran& lib) {
   const int print = lib.SecurityInfo(kQueryPrint);
   std::string text = std::string("print=") + (print == kInfoPrint ? "yes" : print == kInfoLowResolution ? "low" : "no");
-  const int count = lib.EncryptionStrength() == kBits128 ? static_cast<int>(std::size(kPermissionNames)) : kPermissionsOf40Bit;
+  const int count = lib.EncryptionStrength() >= kBits128 ? static_cast<int>(std::size(kPermissionNames)) : kPermissionsOf40Bit;
   for (int i = 0; i < count; ++i)
     text += std::string(", ") + kPermissionNames[i] + "=" + (lib.SecurityInfo(kQueryPrint + 1 + i) == kInfoAllowed ? "yes" : "no");
   return text;
@@ -50,6 +67,7 @@ int RunInfo(const std::string& file, const std::string& password) {
             << "encryption: " << EncryptionText(encrypted) << "\n";
   if (encrypted == 1) {
     std::cout << "encryption strength: " << lib.EncryptionStrength() << "\n"
+              << "encryption method: " << MethodText(lib.SecurityInfo(kQueryStrength)) << "\n"
               << "user password: " << (lib.SecurityInfo(kQueryUserPassword) == kInfoNoPassword ? "empty" : "set") << "\n"
               << "permissions: " << PermissionsText(lib) << "\n";
   }

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case TPDFSecurityState::None:
-      if (!security.SetupEncryption(doc, "owner", "user", 15, 15, size % 2 == 0)) std::abort();
+      if (!security.SetupEncryption(doc, "owner", "user", 15, 15, static_cast<TPDFEncryptionKind>(size % 4))) std::abort();
       MustSave(doc);
       if (doc.ReloadThroughMemory(true) && doc.SetPassword("user") == TPDFPasswordResult::Wrong) std::abort();
       MustSave(doc);

@@ -1,7 +1,7 @@
 # Debian packages the build, the tests and the main job need; sourced by run.sh and test.sh.
-BUILD_PACKAGES="cmake make g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-qpa-plugins"
+BUILD_PACKAGES="cmake make g++ pkg-config zlib1g-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev qt6-base-dev qt6-qpa-plugins"
 RUN_PACKAGES="$BUILD_PACKAGES"
-TEST_PACKAGES="$BUILD_PACKAGES locales qpdf python3-pypdf python3-pikepdf poppler-utils pdftk-java desktop-file-utils man-db"
+TEST_PACKAGES="$BUILD_PACKAGES locales qpdf python3-pypdf python3-pycryptodome python3-pikepdf poppler-utils pdftk-java mupdf-tools desktop-file-utils man-db"
 
 install_missing() {
   missing=""

@@ -90,7 +90,8 @@ enum class TPDFSaveRefusal {
 // encrypted in memory and cannot be decrypted (an unsupported security handler, or no password
 // accepted yet): new plain values written into it would be read as encrypted ones, and members
 // of its object streams cannot be read out to be written as ordinary objects.
-enum class TPDFChangeBlock { None, UnsupportedEncryption, PasswordRequired };
+// CertificateEncryption is the unsupported kind that no password can open.
+enum class TPDFChangeBlock { None, UnsupportedEncryption, PasswordRequired, CertificateEncryption };
 
 class TPDFDocument {
  public:

@@ -32,7 +32,9 @@ void TPDFDocument::DecryptReachable(int32_t num, int32_t gen) {
 
 TPDFChangeBlock TPDFDocument::ChangeBlock() {
   switch (Security_->State(*this)) {
-    case TPDFSecurityState::Unhandled: return TPDFChangeBlock::UnsupportedEncryption;
+    case TPDFSecurityState::Unhandled:
+      return Security_->PublicKeyEncryption(*this) ? TPDFChangeBlock::CertificateEncryption
+                                                   : TPDFChangeBlock::UnsupportedEncryption;
     case TPDFSecurityState::Handled:
       return Security_->PasswordAccepted() ? TPDFChangeBlock::None : TPDFChangeBlock::PasswordRequired;
     default: return TPDFChangeBlock::None;
@@ -43,6 +45,9 @@ const char* TPDFDocument::ChangeBlockMessage(TPDFChangeBlock block) {
   switch (block) {
     case TPDFChangeBlock::UnsupportedEncryption:
       return "The document is encrypted with a method that is not supported: it cannot be changed or saved.";
+    case TPDFChangeBlock::CertificateEncryption:
+      return "The document is encrypted for the holders of certain certificates (public-key security), which is not "
+             "supported: it cannot be changed or saved.";
     case TPDFChangeBlock::PasswordRequired:
       return "The document is encrypted: enter its password before changing or saving it.";
     default: return "";

@@ -6,13 +6,15 @@
 // This base class handles no encryption: it only notes whether the trailer has /Encrypt and
 // reports such a document as unhandled, so an encrypted file loads with its strings and
 // streams left encrypted as they are. Documents get the standard security handler
-// (TPDFStandardSecurity, RC4 revisions 2 and 3) by default; TPDFDocument::SetSecurityHandler
-// installs another one.
+// (TPDFStandardSecurity: RC4 of revisions 2 to 4, AES-128 of revision 4, AES-256 of revisions
+// 5 and 6) by default; TPDFDocument::SetSecurityHandler installs another one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "uPDFStandardCrypt.h"
 
 class TPDFDocument;
 class TPDFIndObj;
@@ -65,8 +67,12 @@ class TPDFSecurityHandler {
   virtual void DecryptReachable(TPDFDocument& doc, int32_t num, int32_t gen) {}
 
   // ---- parameters and queries ----
-  // Key length in bits: 40, or /Length of a version-2 dictionary; 0 when not handled.
+  // Key length in bits: 40, /Length of a version-2 or version-4 dictionary (128 for AES-128),
+  // 256 for AES-256; 0 when not handled.
   virtual int32_t KeyBits(TPDFDocument& doc) { return 0; }
+  // The document is encrypted for the holders of certain certificates (a public-key security
+  // handler, ISO 32000-1, 7.6.4), which no password opens.
+  virtual bool PublicKeyEncryption(TPDFDocument& doc) { return false; }
   // The permission value P as the last password check left it (0 when not handled).
   virtual int32_t PermissionValue() const { return 0; }
   // The library object's SecurityInfo codes for query (0 state, 1 and 2 passwords, 3 to 9
@@ -75,10 +81,16 @@ class TPDFSecurityHandler {
 
   // ---- whole-document operations ----
   // Encrypts an unencrypted document with the passwords, the basic and extended permission
-  // flags and 40- or 128-bit strength; false (nothing changed) when not possible.
+  // flags and one of the kinds the handler writes; false (nothing changed) when not possible.
   virtual bool SetupEncryption(TPDFDocument& doc, std::string_view owner, std::string_view user, uint8_t basic,
-                               uint8_t extended, bool use128) {
+                               uint8_t extended, TPDFEncryptionKind kind) {
     return false;
+  }
+  // RC4 with a 40- or 128-bit key.
+  bool SetupEncryption(TPDFDocument& doc, std::string_view owner, std::string_view user, uint8_t basic,
+                       uint8_t extended, bool use128) {
+    return SetupEncryption(doc, owner, user, basic, extended,
+                           use128 ? TPDFEncryptionKind::RC4_128 : TPDFEncryptionKind::RC4_40);
   }
   // Decrypts every object and removes /Encrypt; only with an accepted password.
   virtual bool RemoveEncryption(TPDFDocument& doc) { return false; }

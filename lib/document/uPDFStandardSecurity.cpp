@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "uPDFDocument.h"
+#include "uPDFObjectCrypt.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ constexpr int kInfo128Bit = 8;
 constexpr int kInfoNotSupported = 9;
 constexpr int kInfoLowResolutionPrint = 10;
 constexpr int kInfoUnknown = 11;
+constexpr int kInfoAES128 = 12;
+constexpr int kInfoAES256 = 13;
 
 // Direct objects nest no deeper than the parser allows; see CryptObject.
 constexpr int kMaxWalkNesting = 1024;
@@ -36,6 +39,26 @@ int32_t RoundedNumber(const TPDFObject* v) {
 
 TBytes StringBytes(const TPDFObject* v) {
   return v && v->Kind() == TPDFKind::String ? static_cast<const TPDFString*>(v)->Value : TBytes();
+}
+
+const TPDFName* NameOf(const TPDFObject* v) {
+  return v && v->Kind() == TPDFKind::Name ? static_cast<const TPDFName*>(v) : nullptr;
+}
+
+// The /CFM names of ISO 32000-1, Table 25, and /AESV3 of ISO 32000-2.
+bool MethodOfCFM(std::string_view cfm, TPDFCryptMethod& method) {
+  if (cfm == "None") method = TPDFCryptMethod::None;
+  else if (cfm == "V2") method = TPDFCryptMethod::RC4;
+  else if (cfm == "AESV2") method = TPDFCryptMethod::AESV2;
+  else if (cfm == "AESV3") method = TPDFCryptMethod::AESV3;
+  else return false;
+  return true;
+}
+
+// Version 4 has RC4 and AES-128, version 5 AES-256 only: a key of one cannot serve the other.
+bool MethodFitsVersion(TPDFCryptMethod method, int32_t version) {
+  if (method == TPDFCryptMethod::None) return true;
+  return version == 5 ? method == TPDFCryptMethod::AESV3 : method != TPDFCryptMethod::AESV3;
 }
 
 bool IsXRefStream(const TPDFObject* v) {
@@ -72,6 +95,7 @@ void TPDFStandardSecurity::Reset() {
   AcceptedPassword.clear();
   KeyInUse.clear();
   KeyKnown_ = false;
+  FileCipher_.reset();
   EncryptNum_ = -1;
   EncryptGen_ = 0;
 }
@@ -107,17 +131,72 @@ void TPDFStandardSecurity::ReadSecurity(TPDFDocument& doc) {
   }
   const TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
   if (!dict) return;
-  const TPDFObject* filter = dict->GetValue("Filter", false);
-  const bool standard = filter && filter->Kind() == TPDFKind::Name && static_cast<const TPDFName*>(filter)->Value == "Standard";
+  if (const TPDFName* filter = NameOf(dict->GetValue("Filter", false))) Record.FilterName = filter->Value;
   const int32_t v = RoundedNumber(dict->GetValue("V", false));
   const int32_t r = RoundedNumber(dict->GetValue("R", false));
-  if (!standard || (v != 1 && v != 2) || (r != 2 && r != 3)) return;
+  if (Record.FilterName != "Standard") return;
+  const bool rc4 = (v == 1 || v == 2) && (r == 2 || r == 3);
+  const bool filters = (v == 4 && r == 4) || (v == 5 && (r == 5 || r == 6));
+  if (!rc4 && !filters) return;
+  int32_t keyBits = v == 2 ? RoundedNumber(dict->GetValue("Length", false)) : 40;
+  if (filters) {
+    if (!ReadCryptFilters(*dict)) return;
+    const TPDFObject* metadata = dict->GetValue("EncryptMetadata", false);
+    if (metadata && metadata->Kind() == TPDFKind::Boolean)
+      Record.Filters.EncryptMetadata = static_cast<const TPDFBoolean*>(metadata)->Value;
+    Record.OE = StringBytes(dict->GetValue("OE", false));
+    Record.UE = StringBytes(dict->GetValue("UE", false));
+    Record.Perms = StringBytes(dict->GetValue("Perms", false));
+    // AES-128 keys are 16 bytes whatever /Length says; RC4 crypt filters use /Length (40 to
+    // 128 bits, 128 by default).
+    const int32_t length = RoundedNumber(dict->GetValue("Length", false));
+    if (v == 5)
+      keyBits = 256;
+    else if (Record.Filters.UsesAES() || length < 40 || length > 128 || length % 8 != 0)
+      keyBits = 128;
+    else
+      keyBits = length;
+  }
   Record.Version = v;
   Record.Revision = r;
   Record.O = StringBytes(dict->GetValue("O", false));
   Record.U = StringBytes(dict->GetValue("U", false));
   Record.P = RoundedNumber(dict->GetValue("P", false));
-  Record.KeyBits = v == 2 ? RoundedNumber(dict->GetValue("Length", false)) : 40;
+  Record.KeyBits = keyBits;
+}
+
+bool TPDFStandardSecurity::ReadCryptFilters(const TPDFDictionary& dict) {
+  TPDFCryptFilters& f = Record.Filters;
+  f.PerStream = true;
+  const int32_t version = RoundedNumber(dict.GetValue("V", false));
+  // Filters of a method this handler has; /StrF or /StmF naming another one (or none in /CF)
+  // leaves the document unhandled.
+  const TPDFObject* cf = dict.GetValue("CF", false);
+  if (cf && cf->Kind() == TPDFKind::Dictionary) {
+    for (const auto& [key, entry] : static_cast<const TPDFDictionary*>(cf)->Entries()) {
+      if (!key || !entry || entry->Kind() != TPDFKind::Dictionary) continue;
+      const TPDFName* cfm = NameOf(static_cast<const TPDFDictionary*>(entry)->GetValue("CFM", false));
+      TPDFCryptMethod method = TPDFCryptMethod::None;
+      if ((!cfm || MethodOfCFM(cfm->Value, method)) && MethodFitsVersion(method, version))
+        f.Named.emplace_back(key->Value, method);
+    }
+  }
+  auto methodOf = [&](std::string_view entryName, TPDFCryptMethod& method) {
+    const TPDFName* name = NameOf(dict.GetValue(entryName, false));
+    const std::string_view filter = name ? std::string_view(name->Value) : std::string_view("Identity");
+    if (filter == "Identity") {
+      method = TPDFCryptMethod::None;
+      return true;
+    }
+    for (const auto& named : f.Named) {
+      if (named.first == filter) {
+        method = named.second;
+        return true;
+      }
+    }
+    return false;
+  };
+  return methodOf("StrF", f.Strings) && methodOf("StmF", f.Streams);
 }
 
 TBytes TPDFStandardSecurity::KeyID(TPDFDocument& doc) const {
@@ -162,21 +241,27 @@ bool TPDFStandardSecurity::IsEncryptObject(const TPDFIndObj& slot) const {
   return slot.ObjNum == EncryptNum_ && slot.GenNum == EncryptGen_;
 }
 
-void TPDFStandardSecurity::CryptSlot(TPDFIndObj& slot) {
+void TPDFStandardSecurity::CryptSlot(TPDFIndObj& slot, bool encrypt) {
   if (!KeyKnown_ || IsEncryptObject(slot) || !slot.Value) return;
   // Cross-reference streams are never encrypted (ISO 32000-1, 7.5.8.2).
   if (IsXRefStream(slot.Value)) return;
-  CryptObject(ObjectKey(slot.ObjNum, slot.GenNum), slot.Value);
+  if (KeyInUse.size() == kKeyBytesR6 && (!FileCipher_ || FileCipher_->Key() != KeyInUse))
+    FileCipher_ = std::make_unique<TPDFAESCipher>(KeyInUse);
+  TPDFObjectCrypt crypt(Record.Filters, KeyInUse, slot.ObjNum, slot.GenNum, FileCipher_.get());
+  if (encrypt)
+    crypt.Encrypt(slot.Value);
+  else
+    crypt.Decrypt(slot.Value);
 }
 
 void TPDFStandardSecurity::DecryptObject(TPDFDocument& doc, TPDFIndObj& slot) {
   State(doc);
-  CryptSlot(slot);
+  CryptSlot(slot, false);
 }
 
 void TPDFStandardSecurity::EncryptObject(TPDFDocument& doc, TPDFIndObj& slot) {
   State(doc);
-  CryptSlot(slot);
+  CryptSlot(slot, true);
 }
 
 void TPDFStandardSecurity::DecryptReachable(TPDFDocument& doc, int32_t num, int32_t gen) {
@@ -208,13 +293,24 @@ int32_t TPDFStandardSecurity::KeyBits(TPDFDocument& doc) {
   return State(doc) == TPDFSecurityState::Handled ? Record.KeyBits : 0;
 }
 
+bool TPDFStandardSecurity::PublicKeyEncryption(TPDFDocument& doc) {
+  // /Adobe.PubSec, or another handler that says it uses the public-key formats.
+  if (State(doc) != TPDFSecurityState::Unhandled) return false;
+  if (Record.FilterName == "Adobe.PubSec") return true;
+  TPDFObject* value = doc.Trailer() ? doc.Trailer()->GetValue("Encrypt", true) : nullptr;
+  const TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
+  const TPDFName* sub = dict ? NameOf(dict->GetValue("SubFilter", false)) : nullptr;
+  return sub && std::string_view(sub->Value).starts_with("adbe.pkcs7.");
+}
+
 int TPDFStandardSecurity::SecurityInfo(TPDFDocument& doc, int query) {
   const TPDFSecurityState state = State(doc);
   if (state == TPDFSecurityState::None) return UnencryptedInfo(query);
   if (state == TPDFSecurityState::Unhandled) return kInfoNotSupported;
   auto allowed = [this](int32_t bit) { return (Keys.PermValue & bit) ? kInfoAllowed : kInfoDenied; };
+  // The extended permissions count for 128-bit RC4 and for the revisions of crypt filters.
   auto allowed128 = [this](int32_t bit) {
-    return Record.KeyBits == 128 && (Keys.PermValue & bit) ? kInfoAllowed : kInfoDenied;
+    return (Record.KeyBits == 128 || Record.Revision >= 4) && (Keys.PermValue & bit) ? kInfoAllowed : kInfoDenied;
   };
   switch (query) {
     case 0: return kInfoHandled;
@@ -222,7 +318,9 @@ int TPDFStandardSecurity::SecurityInfo(TPDFDocument& doc, int query) {
     case 2: {
       if (CheckOwnerPassword(doc, "")) return kInfoPasswordNotNeeded;
       if (AcceptedPassword.size() > 1) {
-        const std::string_view accepted = std::string_view(AcceptedPassword).substr(1, kPDFPasswordLength);
+        // Revisions 5 and 6 read up to 127 bytes of UTF-8 themselves.
+        const size_t most = Record.Revision >= 5 ? std::string::npos : kPDFPasswordLength;
+        const std::string_view accepted = std::string_view(AcceptedPassword).substr(1, most);
         if (CheckOwnerPassword(doc, accepted)) return kInfoPasswordNotNeeded;
       }
       return kInfoPasswordNeeded;
@@ -236,7 +334,9 @@ int TPDFStandardSecurity::SecurityInfo(TPDFDocument& doc, int query) {
     case 7: return allowed128(kPermBitFillForms);
     case 8: return allowed128(kPermBitExtract);
     case 9: return allowed128(kPermBitAssemble);
-    case 10: return Record.KeyBits == 128 ? kInfo128Bit : Record.KeyBits == 40 ? kInfo40Bit : kInfoUnknown;
+    case 10:
+      if (Record.Filters.UsesAES()) return Record.Version == 5 ? kInfoAES256 : kInfoAES128;
+      return Record.KeyBits == 128 ? kInfo128Bit : Record.KeyBits == 40 ? kInfo40Bit : kInfoUnknown;
     default: return kInfoUnknown;
   }
 }

@@ -1,7 +1,10 @@
 // Whole-document work of the standard security handler: encrypting every object, removing
 // the encryption, the document identifier and the encryption fingerprint.
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
+#include "uPDFCipher.h"
 #include "uPDFDocument.h"
 #include "uPDFMD5.h"
 #include "uPDFStandardSecurity.h"
@@ -18,6 +21,68 @@ constexpr char kEmptyIDText[] = "[<><>]";
 
 TBytes StringBytesOf(const TPDFObject* v) {
   return v && v->Kind() == TPDFKind::String ? static_cast<const TPDFString*>(v)->Value : TBytes();
+}
+
+// The one crypt filter written documents name for strings and streams alike.
+constexpr char kStandardFilterName[] = "StdCF";
+
+// The header versions that introduced AES-128 and AES-256 (the latter as Adobe's extension
+// level 8 of PDF 1.7).
+constexpr char kAES128Version[] = "1.6";
+constexpr char kAES256Version[] = "1.7";
+constexpr int kAES256ExtensionLevel = 8;
+
+TPDFCryptFilters FiltersOf(TPDFEncryptionKind kind) {
+  TPDFCryptFilters f;
+  if (kind == TPDFEncryptionKind::RC4_40 || kind == TPDFEncryptionKind::RC4_128) return f;
+  const TPDFCryptMethod method = kind == TPDFEncryptionKind::AES128 ? TPDFCryptMethod::AESV2 : TPDFCryptMethod::AESV3;
+  f.Strings = f.Streams = method;
+  f.PerStream = true;
+  f.Named = {{kStandardFilterName, method}};
+  return f;
+}
+
+const char* CFMName(TPDFCryptMethod method) {
+  switch (method) {
+    case TPDFCryptMethod::RC4: return "V2";
+    case TPDFCryptMethod::AESV2: return "AESV2";
+    case TPDFCryptMethod::AESV3: return "AESV3";
+    default: return "None";
+  }
+}
+
+// Compares version texts such as "1.4" and "1.10" number by number.
+bool VersionBelow(const std::string& version, std::string_view wanted) {
+  const auto parts = [](std::string_view v) {
+    const size_t dot = v.find('.');
+    const int major = std::atoi(std::string(v.substr(0, dot)).c_str());
+    const int minor = dot == std::string_view::npos ? 0 : std::atoi(std::string(v.substr(dot + 1)).c_str());
+    return std::pair(major, minor);
+  };
+  return parts(version) < parts(wanted);
+}
+
+void RaiseVersion(TPDFDocument& doc, TPDFEncryptionKind kind) {
+  if (kind == TPDFEncryptionKind::AES128) {
+    if (VersionBelow(doc.Version, kAES128Version)) doc.Version = kAES128Version;
+    return;
+  }
+  if (kind != TPDFEncryptionKind::AES256) return;
+  if (VersionBelow(doc.Version, kAES256Version)) doc.Version = kAES256Version;
+  // A 1.7 file says that it uses AES-256 in the catalog's /Extensions (a 2.0 file need not).
+  if (!VersionBelow(doc.Version, "2.0")) return;
+  TPDFStructure& pool = doc.Parser();
+  TPDFDictionary* catalog = doc.GetCatalog();
+  TPDFDictionary* extensions = catalog->GetDictionary("Extensions");
+  if (!extensions) {
+    extensions = pool.NewDictionary();
+    catalog->SetValue("Extensions", extensions);
+  }
+  TPDFDictionary* adobe = pool.NewDictionary();
+  adobe->SetValue("BaseVersion", pool.NewName(kAES256Version));
+  adobe->SetValue("ExtensionLevel", pool.NewNumber(kAES256ExtensionLevel));
+  extensions->DeleteKey("ADBE");
+  extensions->SetValue("ADBE", adobe);
 }
 
 }  // namespace
@@ -53,7 +118,7 @@ void TPDFStandardSecurity::EncryptAll(TPDFDocument& doc, bool unload) {
       slot->GetValue();
       if (unload) {
         // Held as encrypted text until the document is written and read back.
-        CryptSlot(*slot);
+        CryptSlot(*slot, true);
         slot->Decrypted = false;
         slot->Unload();
       } else {
@@ -92,17 +157,33 @@ TPDFArray* TPDFStandardSecurity::EnsureID(TPDFDocument& doc) {
   return id;
 }
 
-void TPDFStandardSecurity::SetEncryptDictionary(TPDFDocument& doc, int32_t version, int32_t revision, int32_t keyBits,
-                                                bool writeLength, const TBytes& o, const TBytes& u, int32_t p) {
+void TPDFStandardSecurity::SetEncryptDictionary(TPDFDocument& doc, const TPDFEncryption& record, bool writeLength) {
   TPDFStructure& pool = doc.Parser();
   TPDFDictionary* dict = pool.NewDictionary();
   dict->SetValue("Filter", pool.NewName("Standard"));
-  dict->SetValue("V", pool.NewNumber(version));
-  dict->SetValue("R", pool.NewNumber(revision));
-  if (writeLength) dict->SetValue("Length", pool.NewNumber(keyBits));
-  dict->SetValue("O", pool.NewString(o, true));
-  dict->SetValue("U", pool.NewString(u, true));
-  dict->SetValue("P", pool.NewNumber(p));
+  dict->SetValue("V", pool.NewNumber(record.Version));
+  dict->SetValue("R", pool.NewNumber(record.Revision));
+  if (writeLength) dict->SetValue("Length", pool.NewNumber(record.KeyBits));
+  if (record.Version >= 4) {
+    TPDFDictionary* filter = pool.NewDictionary();
+    filter->SetValue("AuthEvent", pool.NewName("DocOpen"));
+    filter->SetValue("CFM", pool.NewName(CFMName(record.Filters.Streams)));
+    filter->SetValue("Length", pool.NewNumber(record.KeyBits / 8));  // in bytes here
+    TPDFDictionary* filters = pool.NewDictionary();
+    filters->SetValue(kStandardFilterName, filter);
+    dict->SetValue("CF", filters);
+    dict->SetValue("StmF", pool.NewName(kStandardFilterName));
+    dict->SetValue("StrF", pool.NewName(kStandardFilterName));
+    if (!record.Filters.EncryptMetadata) dict->SetValue("EncryptMetadata", pool.NewBoolean(false));
+  }
+  dict->SetValue("O", pool.NewString(record.O, true));
+  dict->SetValue("U", pool.NewString(record.U, true));
+  if (record.Version >= 5) {
+    dict->SetValue("OE", pool.NewString(record.OE, true));
+    dict->SetValue("UE", pool.NewString(record.UE, true));
+  }
+  dict->SetValue("P", pool.NewNumber(record.P));
+  if (record.Version >= 5) dict->SetValue("Perms", pool.NewString(record.Perms, true));
   doc.Trailer()->DeleteKey("Encrypt");
   TPDFIndObj* slot = doc.AddObject(dict);
   slot->Decrypted = false;  // stored as it is: its strings are never encrypted
@@ -113,20 +194,37 @@ void TPDFStandardSecurity::SetEncryptDictionary(TPDFDocument& doc, int32_t versi
 // ---- setting up and removing ----
 
 bool TPDFStandardSecurity::SetupEncryption(TPDFDocument& doc, std::string_view owner, std::string_view user,
-                                           uint8_t basic, uint8_t extended, bool use128) {
+                                           uint8_t basic, uint8_t extended, TPDFEncryptionKind kind) {
   if (State(doc) != TPDFSecurityState::None) return false;
   Keys.OwnerPassword = TBytes(owner);
   Keys.UserPassword = TBytes(user);
   Keys.PermBasic = basic & 0x0F;
   Keys.PermExtended = extended & 0x0F;
-  Keys.SetStrength(use128);
+  Keys.SetKind(kind);
   Keys.ShortP = false;
   Keys.PermissionsFromFlags();
   Keys.WorkO.clear();
   Keys.WorkU.clear();
   TPDFArray* id = EnsureID(doc);
-  Keys.ComputeKeys(id->Count() > 0 ? StringBytesOf(id->ItemResolved(0)) : TBytes());
+  TPDFEncryption made;
+  made.Filters = FiltersOf(kind);
+  if (kind == TPDFEncryptionKind::AES256) {
+    Keys.ComputedKey = PDFSecureRandom(kKeyBytesR6);
+    MakeRecordR6(Keys.ComputedKey, user, owner.empty() ? user : owner, Keys.PermValue, true, made);
+  } else {
+    Keys.ComputeKeys(id->Count() > 0 ? StringBytesOf(id->ItemResolved(0)) : TBytes());
+    made.O = Keys.WorkO;
+    made.U = Keys.WorkU;
+    made.P = Keys.PermValue;
+    made.Version = kind == TPDFEncryptionKind::RC4_40 ? 1 : kind == TPDFEncryptionKind::RC4_128 ? 2 : 4;
+    made.Revision = kind == TPDFEncryptionKind::RC4_40 ? 2 : kind == TPDFEncryptionKind::RC4_128 ? 3 : 4;
+    made.KeyBits = kind == TPDFEncryptionKind::RC4_40 ? 40 : 128;
+  }
   KeyInUse = Keys.ComputedKey;
+  // The objects are crypted with the filters of the dictionary written below.
+  Record.Filters = made.Filters;
+  // Before the catalog may become encrypted text.
+  RaiseVersion(doc, kind);
 
   // Large documents keep their encrypted objects' text in a fresh swap file until written.
   bool unload = false;
@@ -135,10 +233,7 @@ bool TPDFStandardSecurity::SetupEncryption(TPDFDocument& doc, std::string_view o
     unload = doc.SetSwapFile(name) && doc.OpenSwapStream();
   }
   EncryptAll(doc, unload);
-  if (use128)
-    SetEncryptDictionary(doc, 2, 3, 128, true, Keys.WorkO, Keys.WorkU, Keys.PermValue);
-  else
-    SetEncryptDictionary(doc, 1, 2, 40, false, Keys.WorkO, Keys.WorkU, Keys.PermValue);
+  SetEncryptDictionary(doc, made, kind != TPDFEncryptionKind::RC4_40);
   KeyKnown_ = true;
   return true;
 }
@@ -167,6 +262,8 @@ bool TPDFStandardSecurity::RemoveEncryption(TPDFDocument& doc) {
 
 std::string TPDFStandardSecurity::GetFingerprint(TPDFDocument& doc) {
   if (State(doc) != TPDFSecurityState::Handled || !KeyKnown_) return {};
+  // The text carries O, U and P only: documents of crypt filters could not be made again.
+  if (Record.Version >= 4) return {};
   TPDFFingerprint f;
   f.O = Record.O;
   f.U = Record.U;
@@ -216,8 +313,16 @@ bool TPDFStandardSecurity::ApplyFingerprint(TPDFDocument& doc, std::string_view 
   Keys.DecodePermissions(f.P);
   Keys.Use128 = f.KeyBits != 40;
   KeyInUse = f.Key;
+  TPDFEncryption made;
+  made.Version = f.Version;
+  made.Revision = f.Revision;
+  made.KeyBits = f.KeyBits;
+  made.O = f.O;
+  made.U = f.U;
+  made.P = f.P;
+  Record.Filters = made.Filters;
   EncryptAll(doc, false);
-  SetEncryptDictionary(doc, f.Version, f.Revision, f.KeyBits, true, f.O, f.U, f.P);
+  SetEncryptDictionary(doc, made, true);
   KeyKnown_ = true;
   return true;
 }

@@ -41,7 +41,7 @@ class TTessoran {
 
   // Last-error codes (LastErrorCode).
   static constexpr int32_t kErrorNone = 0;
-  static constexpr int32_t kErrorStrength = 101;          // Encrypt: strength other than 0 or 1
+  static constexpr int32_t kErrorStrength = 101;          // Encrypt: strength other than 0 to 3
   static constexpr int32_t kErrorPermissionCheck = 102;   // Encrypt: the check byte does not match
   static constexpr int32_t kErrorAlreadyEncrypted = 103;  // Encrypt, EncryptWithFingerprint
   static constexpr int32_t kErrorEncryptionFailed = 104;  // Encrypt: setting up the encryption failed
@@ -124,15 +124,22 @@ class TTessoran {
   std::string GetInformation(int32_t key);
 
   // ---- security (TTessoran_Security.cpp) ----
-  // Documents protected by the standard security handler (RC4, 40 or 128 bits) open with the
-  // empty password when that is their user password; others need SetPassword before their
-  // content can be read or changed. Until then, and for documents encrypted with another
-  // method, every method that would change the document refuses (0, last error 105) and so does
-  // a save that would damage the file; ChangeRefusalText gives the reason to show the user.
+  // Documents protected by the standard security handler (RC4 of 40 to 128 bits, AES-128, and
+  // AES-256 of revisions 5 and 6) open with the empty password when that is their user
+  // password; others need SetPassword before their content can be read or changed. Until then,
+  // and for documents encrypted with another method (certificates among them), every method
+  // that would change the document refuses (0, last error 105) and so does a save that would
+  // damage the file; ChangeRefusalText gives the reason to show the user. A changed document
+  // is saved encrypted as it came, with the same method and passwords.
+  //
+  // Passwords are Windows-1252 text like every text of the library, except that AES-256
+  // documents also take UTF-8 (their passwords are Unicode): text that is valid UTF-8 is read
+  // as UTF-8 there.
   //
   // 0 not encrypted, 1 encrypted with a handler the library has, 2 another handler.
   int32_t Encrypted();
-  // Key length in bits: 40 or 128 (or another /Length), 0 when not encrypted or not handled.
+  // Key length in bits: 40 or 128 (or another /Length) for RC4, 128 for AES-128, 256 for
+  // AES-256; 0 when not encrypted or not handled. SecurityInfo(10) tells RC4 from AES.
   int32_t EncryptionStrength();
   // 0 wrong password, 1 user password, 2 owner password, 5 both, 3 document not encrypted,
   // 4 encryption not supported. The password is accepted for 1, 2 and 5; a document that was
@@ -142,23 +149,26 @@ class TTessoran {
   // 1 empty user password: 2 / 2 it opens, 3 it does not / 9; 2 owner password: 2 / 2 the
   // empty or the accepted password is the owner's, else 3 / 9; 3 print: 4 / 4 allowed, 10 low
   // resolution only, 5 denied / 9; 4 modify, 5 copy, 6 annotations, 7 fill forms, 8 extract
-  // for accessibility, 9 assemble: 6 / 6 allowed, 5 denied / 9; 10 strength: 11 / 7 40-bit,
-  // 8 128-bit, 11 other / 9; other queries 11 / 11 / 9. Sets the last error to 0.
+  // for accessibility, 9 assemble: 6 / 6 allowed, 5 denied / 9; 10 strength: 11 / 7 RC4
+  // 40-bit, 8 RC4 128-bit, 12 AES-128, 13 AES-256, 11 other / 9; other queries 11 / 11 / 9. Sets
+  // the last error to 0.
   int32_t SecurityInfo(int32_t query);
   // A permission value for Encrypt: each argument equal to 1 grants its permission (bits 0 to
   // 7 in this order), with the check byte (low byte XOR 0xCD) in bits 16 to 23.
   static int32_t Permissions(int32_t print, int32_t copy, int32_t modify, int32_t annotations, int32_t fillForms,
                              int32_t extract, int32_t assemble, int32_t highQualityPrint);
-  // Encrypts an unencrypted document: strength 0 40-bit, 1 128-bit; permissions from
-  // Permissions. The document is then written and read back: with a non-empty user password
-  // SetPassword is needed before it can be read or changed again. 1, or 0 with the last error
-  // 101 to 104.
+  // Encrypts an unencrypted document: strength 0 RC4 40-bit, 1 RC4 128-bit, 2 AES-128
+  // (revision 4), 3 AES-256 (revision 6); permissions from Permissions; an empty owner password
+  // is the user password. The document is then written and read back: with a non-empty user
+  // password SetPassword is needed before it can be read or changed again. 1, or 0 with the
+  // last error 101 to 104.
   int32_t Encrypt(const std::string& ownerPassword, const std::string& userPassword, int32_t permissions,
                   int32_t strength);
   // Decrypts everything and removes the encryption; only once a password opened the document.
   int32_t Unencrypt();
   // The encryption parameters and file key as hexadecimal text; empty when the document is not
-  // encrypted or no password opened it.
+  // encrypted, no password opened it, or it uses crypt filters (AES, or RC4 of revision 4),
+  // which the text cannot carry.
   std::string GetEncryptionFingerprint();
   // Encrypts an unencrypted document so that it opens with the passwords of the document the
   // fingerprint came from. 1, or 0 (last error 103 when already encrypted).

@@ -6,8 +6,10 @@
 
 namespace {
 
-constexpr int32_t kStrength40 = 0;
-constexpr int32_t kStrength128 = 1;
+// Encrypt strengths: RC4 with a 40- or 128-bit key, AES-128, AES-256 (revision 6).
+constexpr TPDFEncryptionKind kStrengths[] = {TPDFEncryptionKind::RC4_40, TPDFEncryptionKind::RC4_128,
+                                             TPDFEncryptionKind::AES128, TPDFEncryptionKind::AES256};
+constexpr int32_t kStrengthCount = 4;
 // Permission values: the eight grants in bits 0 to 7, a check byte in bits 16 to 23.
 constexpr int32_t kPermissionCheckXor = 0xCD;
 constexpr int kPermissionCheckShift = 16;
@@ -73,7 +75,7 @@ int32_t TTessoran::Encrypt(const std::string& ownerPassword, const std::string& 
     LastError_ = kErrorAlreadyEncrypted;
     return 0;
   }
-  if (strength != kStrength40 && strength != kStrength128) {
+  if (strength < 0 || strength >= kStrengthCount) {
     LastError_ = kErrorStrength;
     return 0;
   }
@@ -87,7 +89,7 @@ int32_t TTessoran::Encrypt(const std::string& ownerPassword, const std::string& 
     // to 7 (fill forms, extract, assemble, high-quality print).
     const auto basic = static_cast<uint8_t>(permissions & 0x0F);
     const auto extended = static_cast<uint8_t>((permissions >> 4) & 0x0F);
-    if (!doc.Security().SetupEncryption(doc, ownerPassword, userPassword, basic, extended, strength == kStrength128))
+    if (!doc.Security().SetupEncryption(doc, ownerPassword, userPassword, basic, extended, kStrengths[strength]))
       return false;
     // Written and read back, it is an ordinary encrypted document, opened with the empty
     // password like any loaded file.

@@ -1,6 +1,8 @@
 #include "uPDFParser.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -8,12 +10,17 @@ namespace {
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each byte as a hexadecimal digit, -1 for other bytes: a table, as encrypted
+// documents hold long hexadecimal strings.
+constexpr std::array<int8_t, 256> kHexDigits = [] {
+  std::array<int8_t, 256> t{};
+  t.fill(-1);
+  for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<int8_t>(i);
+  for (int i = 0; i < 6; ++i) t['a' + i] = t['A' + i] = static_cast<int8_t>(10 + i);
+  return t;
+}();
+
+int HexValue(unsigned char c) { return kHexDigits[c]; }
 
 class TScanner {
  public:
@@ -235,20 +242,29 @@ class TScanner {
     size_t end = T_.find('>', P + 1);
     std::string_view content = T_.substr(P + 1, (end == std::string_view::npos ? T_.size() : end) - P - 1);
     P = end == std::string_view::npos ? T_.size() : end + 1;
-    std::string out;
-    out.reserve(content.size() / 2 + 1);
+    std::string out(content.size() / 2 + 1, '\0');
+    size_t n = 0;
+    size_t i = 0;
+    // Pairs of digits first; whitespace or other bytes send the rest the careful way.
+    for (; i + 1 < content.size(); i += 2) {
+      const int high = HexValue(static_cast<unsigned char>(content[i]));
+      const int low = HexValue(static_cast<unsigned char>(content[i + 1]));
+      if ((high | low) < 0) break;
+      out[n++] = static_cast<char>(high * 16 + low);
+    }
     int pending = -1;
-    for (char c : content) {
-      int v = HexValue(static_cast<unsigned char>(c));
+    for (; i < content.size(); ++i) {
+      int v = HexValue(static_cast<unsigned char>(content[i]));
       if (v < 0) continue;
       if (pending < 0) {
         pending = v;
       } else {
-        out.push_back(static_cast<char>(pending * 16 + v));
+        out[n++] = static_cast<char>(pending * 16 + v);
         pending = -1;
       }
     }
-    if (pending >= 0) out.push_back(static_cast<char>(pending * 16));
+    if (pending >= 0) out[n++] = static_cast<char>(pending * 16);
+    out.resize(n);
     return Pool_.NewString(out, true);
   }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "uPDFMD5.h"
+#include "uPDFObjectCrypt.h"
 #include "uPDFRC4.h"
-#include "uPDFSignatureDict.h"
 
 const unsigned char kPDFPasswordPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
                                                0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
@@ -17,9 +17,6 @@ namespace {
 constexpr int kRevision3HashRounds = 50;
 // Revision 3 runs RC4 over O and U again with the key XOR 1 .. 19 (Algorithms 3 and 5).
 constexpr int kRevision3CipherRounds = 19;
-// Direct objects nest no deeper than the parser allows; anything deeper was built in memory
-// by mistake (or is cyclic) and is left alone rather than allowed to exhaust the stack.
-constexpr int kMaxCryptNesting = 1024;
 
 constexpr std::string_view kFingerprintMarker = "KavoFingerprint";
 // The fixed key the fingerprint text is scrambled with.
@@ -37,33 +34,6 @@ TBytes XorKey(std::string_view key, int i) {
 
 void AppendLE(TBytes& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-void CryptNested(std::string_view key, TPDFObject* obj, int depth) {
-  if (!obj || depth > kMaxCryptNesting) return;
-  switch (obj->Kind()) {
-    case TPDFKind::String:
-      RC4InPlace(key, static_cast<TPDFString*>(obj)->Value);
-      break;
-    case TPDFKind::Array:
-      for (TPDFObject* item : static_cast<TPDFArray*>(obj)->Items()) CryptNested(key, item, depth + 1);
-      break;
-    case TPDFKind::Dictionary: {
-      const auto* dict = static_cast<TPDFDictionary*>(obj);
-      for (const auto& entry : dict->Entries())
-        if (!IsUnencryptedSignatureEntry(*dict, entry.first)) CryptNested(key, entry.second, depth + 1);
-      break;
-    }
-    case TPDFKind::Stream: {
-      auto* stream = static_cast<TPDFStream*>(obj);
-      // RC4 keeps the length, so /Length stays right.
-      RC4InPlace(key, stream->Data);
-      CryptNested(key, stream->Dict, depth + 1);
-      break;
-    }
-    default:
-      break;
-  }
 }
 
 void PutHex32(std::string& out, int32_t v) {
@@ -116,18 +86,40 @@ TBytes PadPassword(std::string_view password) {
   return padded;
 }
 
+// ---- crypt filters ----
+
+TPDFCryptMethod TPDFCryptFilters::ByName(std::string_view name) const {
+  for (const auto& [filterName, method] : Named)
+    if (filterName == name) return method;
+  return TPDFCryptMethod::None;
+}
+
+bool TPDFCryptFilters::UsesAES() const {
+  auto aes = [](TPDFCryptMethod m) { return m == TPDFCryptMethod::AESV2 || m == TPDFCryptMethod::AESV3; };
+  if (aes(Strings) || aes(Streams)) return true;
+  for (const auto& named : Named)
+    if (aes(named.second)) return true;
+  return false;
+}
+
 // ---- TPDFStandardKeys ----
 
-void TPDFStandardKeys::SetStrength(bool use128) {
-  Use128 = use128;
-  Revision3 = use128;
-  KeyLength = use128 ? kKeyBytesMax : kKeyBytes40;
+void TPDFStandardKeys::SetStrength(bool use128) { SetKind(use128 ? TPDFEncryptionKind::RC4_128 : TPDFEncryptionKind::RC4_40); }
+
+void TPDFStandardKeys::SetKind(TPDFEncryptionKind kind) {
+  Use128 = kind != TPDFEncryptionKind::RC4_40;
+  Revision3 = Use128;
+  Revision4 = kind == TPDFEncryptionKind::AES128 || kind == TPDFEncryptionKind::AES256;
+  EncryptMetadata = true;
+  KeyLength = Use128 ? kKeyBytesMax : kKeyBytes40;
 }
 
 void TPDFStandardKeys::SetFromRecord(const TPDFEncryption& record) {
   Use128 = record.KeyBits != 40;
   Revision3 = record.Revision >= 3;
-  // Revision 2 keys are always 40 bits; revision 3 keys have the length /Length gives.
+  Revision4 = record.Revision >= 4;
+  EncryptMetadata = record.Filters.EncryptMetadata;
+  // Revision 2 keys are always 40 bits; later revisions' keys have the length /Length gives.
   KeyLength = Revision3 ? std::clamp(record.KeyBits / 8, kKeyBytes40, kKeyBytesMax) : kKeyBytes40;
 }
 
@@ -161,10 +153,11 @@ void TPDFStandardKeys::PermissionsFromFlags() {
   PermValue = p;
 }
 
-TBytes TPDFStandardKeys::OwnerKey(std::string_view password) const {
+TBytes TPDFStandardKeys::OwnerKey(std::string_view password, bool shortRounds) const {
   TBytes digest = MD5Digest(PadPassword(password));
+  const size_t n = shortRounds ? static_cast<size_t>(KeyLength) : digest.size();
   if (Revision3)
-    for (int i = 0; i < kRevision3HashRounds; ++i) digest = MD5Digest(digest);
+    for (int i = 0; i < kRevision3HashRounds; ++i) digest = MD5Digest(std::string_view(digest).substr(0, n));
   return digest.substr(0, static_cast<size_t>(KeyLength));
 }
 
@@ -173,6 +166,8 @@ TBytes TPDFStandardKeys::FileKey(std::string_view id) const {
   material.append(std::string_view(WorkO).substr(0, kPDFPasswordLength));
   AppendLE(material, static_cast<uint32_t>(PermValue), 4);
   material.append(id);
+  // Revision 4 with unencrypted metadata (ISO 32000-1, 7.6.3.3, Algorithm 2 step f).
+  if (Revision4 && !EncryptMetadata) AppendLE(material, 0xFFFFFFFFu, 4);
   TBytes digest = MD5Digest(material);
   const size_t n = static_cast<size_t>(KeyLength);
   if (Revision3)
@@ -206,24 +201,34 @@ void TPDFStandardKeys::ComputeKeys(std::string_view id) {
   WorkU = ComputeU(fileKey, id);
 }
 
+namespace {
+
+// Revision 3 and later define only the first 16 bytes of U; the rest is arbitrary padding.
+bool UMatches(bool revision3, const TBytes& computed, const TBytes& stored) {
+  if (!revision3) return computed == stored;
+  return stored.size() >= 16 && computed.compare(0, 16, stored, 0, 16) == 0;
+}
+
+}  // namespace
+
 bool TPDFStandardKeys::CheckUserPassword(const TPDFEncryption& record, std::string_view id, std::string_view password) {
   DecodePermissions(record.P);
   SetFromRecord(record);
+  if (record.Revision >= 5) {
+    ComputedKey.clear();
+    return FileKeyR6(record, password, false, ComputedKey);
+  }
   UserPassword = TBytes(password);
   OwnerPassword.clear();
   WorkO = record.O;
   WorkU.clear();
   ComputeKeys(id);
-  if (!Revision3) return WorkU == record.U;
-  // Revision 3 defines only the first 16 bytes of U; the rest is arbitrary padding.
-  return record.U.size() >= 16 && WorkU.compare(0, 16, record.U, 0, 16) == 0;
+  return UMatches(Revision3, WorkU, record.U);
 }
 
-bool TPDFStandardKeys::CheckOwnerPassword(const TPDFEncryption& record, std::string_view id, std::string_view password) {
-  DecodePermissions(record.P);
-  SetFromRecord(record);
+bool TPDFStandardKeys::CheckOwnerWithKey(const TPDFEncryption& record, std::string_view id, std::string_view password,
+                                         const TBytes& ownerKey) {
   // The key that protects O unlocks the padded user password stored in it.
-  const TBytes ownerKey = OwnerKey(password);
   TBytes user = record.O.substr(0, kPDFPasswordLength);
   if (!Revision3) {
     user = RC4(ownerKey, user);
@@ -235,8 +240,21 @@ bool TPDFStandardKeys::CheckOwnerPassword(const TPDFEncryption& record, std::str
   WorkO = record.O;
   WorkU.clear();
   ComputeKeys(id);
-  if (!Revision3) return WorkU == record.U;
-  return record.U.size() >= 16 && WorkU.compare(0, 16, record.U, 0, 16) == 0;
+  return UMatches(Revision3, WorkU, record.U);
+}
+
+bool TPDFStandardKeys::CheckOwnerPassword(const TPDFEncryption& record, std::string_view id, std::string_view password) {
+  DecodePermissions(record.P);
+  SetFromRecord(record);
+  if (record.Revision >= 5) {
+    ComputedKey.clear();
+    return FileKeyR6(record, password, true, ComputedKey);
+  }
+  if (CheckOwnerWithKey(record, id, password, OwnerKey(password))) return true;
+  // Writers that hash only the key's bytes in each round make another O for short keys.
+  if (!Revision3 || KeyLength >= kKeyBytesMax) return false;
+  DecodePermissions(record.P);
+  return CheckOwnerWithKey(record, id, password, OwnerKey(password, true));
 }
 
 // ---- objects ----
@@ -249,7 +267,16 @@ TBytes PDFObjectKey(std::string_view fileKey, int32_t num, int32_t gen) {
   return MD5Digest(material).substr(0, n);
 }
 
-void CryptObject(std::string_view key, TPDFObject* obj) { CryptNested(key, obj, 0); }
+TBytes PDFObjectKeyAES(std::string_view fileKey, int32_t num, int32_t gen) {
+  TBytes material(fileKey);
+  AppendLE(material, static_cast<uint32_t>(num), 3);
+  AppendLE(material, static_cast<uint32_t>(gen), 2);
+  material += "sAlT";
+  const size_t n = std::min<size_t>(fileKey.size() + 5, kKeyBytesMax);
+  return MD5Digest(material).substr(0, n);
+}
+
+void CryptObject(std::string_view key, TPDFObject* obj) { TPDFObjectCrypt(key).Decrypt(obj); }
 
 // ---- fingerprint ----
 

@@ -14,7 +14,8 @@ the shared validate_output.sh, compared with its input, with these exclusion rul
 
 - encrypted inputs: not validated, only run (the peers would need their passwords; the
   encryption commands have their own check, check_cli_security.py). Without the password,
-  "save" refuses files whose encrypted object streams it cannot decrypt;
+  "save" refuses files whose encrypted object streams it cannot decrypt, and "fields" every
+  file it cannot decrypt;
 - every input qpdf opens (truth.json has its page count) must load and save, damaged ones
   through the repair ("repaired: yes"), and its output is compared with the input; where
   qpdf finds no page of a damaged input, the repair may find some (page-count not required);
@@ -67,9 +68,12 @@ FIELD_KEYS = ["index", "title", "type", "type_name", "value", "page", "sub_count
 TYPE_NAMES = ["Unknown", "Text", "Push button", "Check box", "Radio button", "Choice", "Signature"]
 
 
-def check_fields(tool, path, count):
-    """'fields --json': a JSON array of count objects with exactly FIELD_KEYS, in order."""
+def check_fields(tool, path, count, encrypted):
+    """'fields --json': a JSON array of count objects with exactly FIELD_KEYS, in order. An
+    encrypted file it cannot decrypt without a password is refused instead."""
     rc, out, err = run([tool, "fields", "--json", path])
+    if encrypted and rc == 1 and ("a password is needed" in err or "not supported" in err):
+        return []
     bad = exit_ok(rc, err)
     if bad or rc != 0:
         return ["fields: " + (bad or "exit 1 after info opened the file")]
@@ -110,7 +114,7 @@ def check_file(tool, corpus, validate, truth, row, out_dir):
             if key not in info:
                 problems.append("info: key %s missing" % key)
         pages = int(info.get("pages", "0") or 0)
-        problems += check_fields(tool, path, int(info.get("fields", "0") or 0))
+        problems += check_fields(tool, path, int(info.get("fields", "0") or 0), row["encrypted"])
     saved = os.path.join(out_dir, name)
     rc, _, err = run([tool, "save", path, "-o", saved])
     bad = exit_ok(rc, err)

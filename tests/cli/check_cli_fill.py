@@ -51,7 +51,9 @@ def manifest(corpus):
             passwords = dict(p.split("=", 1) for p in cols[7].split(";") if "=" in p)
             rows.append({"file": cols[0], "broken": "load may fail" in cols[8],
                          "password": passwords.get("user", passwords.get("owner")) if passwords else None,
-                         "handled": "encrypted" not in cols[5] or ", handled" in cols[8]})
+                         # The standard handler takes every encrypted form whose version or
+                         # passwords are known (certificate security has neither).
+                         "handled": "encrypted" not in cols[5] or "encrypt=V" in cols[6] or bool(passwords)})
     return rows
 
 

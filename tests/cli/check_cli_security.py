@@ -3,13 +3,14 @@
 
 Usage: check_cli_security.py TESSORAN CORPUS_DIR
 
-Exits 77 (skipped) when the corpus, qpdf or pypdf is missing. Encrypts plain corpus files
-with "tessoran encrypt" (40 and 128 bits, with and without object streams in the input),
-reads them back with "tessoran info" and the peers (qpdf --show-encryption and --check, pypdf
-with the user password), frees them again with "tessoran decrypt", and checks that wrong
+Exits 77 (skipped) when the corpus, qpdf or pypdf (with PyCryptodome, for AES) is missing.
+Encrypts plain corpus files with "tessoran encrypt" (RC4 of 40 and 128 bits, AES-128, AES-256
+named and by default, with and without object streams in the input), reads them back with
+"tessoran info" and the peers (qpdf --show-encryption and --check, pypdf with the user
+password), frees them again with "tessoran decrypt", and checks that wrong or missing
 passwords, unsupported encryption and files that are not encrypted end with exit 1 and one
-"tessoran: " line. Every run has a time limit. Prints one FAIL line per problem and "N checks,
-N failed"; exit status 1 on any failure.
+"tessoran: " line, never with encrypted bytes shown as text. Every run has a time limit.
+Prints one FAIL line per problem and "N checks, N failed"; exit status 1 on any failure.
 """
 import os
 import sys
@@ -57,7 +58,7 @@ def main():
     tool, corpus = sys.argv[1], sys.argv[2]
     if not os.path.exists(os.path.join(corpus, "manifest.tsv")):
         return SKIPPED
-    if run(["qpdf", "--version"])[0] != 0 or run(["/usr/bin/python3", "-c", "import pypdf"])[0] != 0:
+    if run(["qpdf", "--version"])[0] != 0 or run(["/usr/bin/python3", "-c", "import pypdf, Cryptodome"])[0] != 0:
         return SKIPPED
     tmp = tempfile.mkdtemp(prefix="tessoran-cli-security-")
     out = lambda name: os.path.join(tmp, name)
@@ -65,26 +66,41 @@ def main():
     for source in ("pdfbox-SimpleForm2Fields.pdf", "pdfbox-AcroFormsBasicFields.pdf"):
         path = os.path.join(corpus, source)
         pages = qpdf_pages(path)
-        for bits, revision in ((40, "2"), (128, "3")):
-            what = "encrypt %s %d" % (source, bits)
-            enc = out("%d-%s" % (bits, source))
-            rc, _, err = run([tool, "encrypt", path, "-o", enc, "--owner", "own-pw", "--user", "user-pw",
-                              "--strength", str(bits)])
+        # --strength (none: the default), qpdf's revision and method, bits, the method info shows.
+        for strength, revision, qpdf_method, bits, method in (("40", "2", None, 40, "RC4"), ("128", "3", None, 128, "RC4"),
+                                                               ("rc4-128", "3", None, 128, "RC4"),
+                                                               ("aes128", "4", "AESv2", 128, "AES-128"),
+                                                               ("aes256", "6", "AESv3", 256, "AES-256"),
+                                                               (None, "6", "AESv3", 256, "AES-256")):
+            what = "encrypt %s %s" % (source, strength or "(default)")
+            enc = out("%s-%s" % (strength or "default", source))
+            rc, _, err = run([tool, "encrypt", path, "-o", enc, "--owner", "own-pw", "--user", "user-pw"] +
+                             (["--strength", strength] if strength else []))
             check(rc == 0, "%s: exit %s %r" % (what, rc, err))
             if rc != 0:
                 continue
             rc, shown, _ = run(["qpdf", "--show-encryption", "--password=user-pw", enc])
             check("R = " + revision + "\n" in shown and "P = -4\n" in shown, "%s: qpdf shows %r" % (what, shown[:200]))
+            if qpdf_method:
+                check("file encryption method: %s\n" % qpdf_method in shown, "%s: qpdf shows %r" % (what, shown[-200:]))
             check(run(["qpdf", "--password=own-pw", "--check", enc])[0] in (0, 3), what + ": qpdf --check")
             check(pypdf_opens(enc, "user-pw"), what + ": pypdf with the user password")
             check(qpdf_pages(enc, "user-pw") == pages, what + ": page count")
 
             rc, info, _ = run([tool, "info", enc])
-            want = ["encryption: handled", "encryption strength: %d" % bits, "user password: set",
-                    "permissions: print=yes, modify=yes, copy=yes, annotations=yes"]
+            want = ["encryption: handled", "encryption strength: %d" % bits, "encryption method: " + method,
+                    "user password: set", "permissions: print=yes, modify=yes, copy=yes, annotations=yes"]
             check(rc == 0 and all(line in info for line in want), "%s: info %r" % (what, info))
             check(run([tool, "info", enc, "--password", "user-pw"])[0] == 0, what + ": info with the password")
             one_line_failure(run([tool, "info", enc, "--password", "nope"]), what + ": info with a wrong password")
+            # Reading commands never show what they cannot decrypt.
+            for args, message in ((["fields", enc], "a password is needed"),
+                                  (["fields", enc, "--password", "nope"], "the password is wrong"),
+                                  (["fill", enc, "-o", out("x.pdf"), "Name=x"], "a password is needed"),
+                                  (["flatten", enc, "-o", out("x.pdf")], "a password is needed")):
+                result = run([tool] + args)
+                one_line_failure(result, "%s: %s" % (what, " ".join(args[:1] + args[2:])))
+                check(message in result[2], "%s: %s says %r" % (what, args[0], result[2][:200]))
             one_line_failure(run([tool, "decrypt", enc, "-o", out("x.pdf"), "--password", "nope"]),
                              what + ": decrypt with a wrong password")
             one_line_failure(run([tool, "encrypt", enc, "-o", out("x.pdf"), "--owner", "o"]),
@@ -119,12 +135,37 @@ def main():
     check(rc == 0 and "encryption strength: 40" in info, "info with a Latin-1 user password: %s %r" % (rc, err))
     rc, _, err = run([tool, "decrypt", hello, "-o", out("hello.pdf"), "--password", "\u00e2ge"])
     check(rc == 0 and pypdf_opens(out("hello.pdf"), ""), "decrypt with a Latin-1 owner password: %s %r" % (rc, err))
-    aes = os.path.join(corpus, "qpdf-V4-aes.pdf")
-    one_line_failure(run([tool, "decrypt", aes, "-o", out("x.pdf")]), "decrypt unsupported encryption")
-    one_line_failure(run([tool, "encrypt", aes, "-o", out("x.pdf"), "--owner", "o", "--password", ""]),
+    cert = os.path.join(corpus, "itext-PdfEncryptionTest-encryptedWithCertificateAes128.pdf")
+    one_line_failure(run([tool, "decrypt", cert, "-o", out("x.pdf")]), "decrypt unsupported encryption")
+    one_line_failure(run([tool, "encrypt", cert, "-o", out("x.pdf"), "--owner", "o", "--password", ""]),
                      "encrypt unsupported encryption")
-    rc, info, _ = run([tool, "info", aes])
+    rc, info, _ = run([tool, "info", cert])
     check(rc == 0 and "encryption: unhandled" in info, "info of unsupported encryption: %r" % info)
+    result = run([tool, "fields", cert])
+    one_line_failure(result, "fields of certificate encryption")
+    check("certificate" in result[2], "fields of certificate encryption says %r" % result[2][:200])
+
+    # AES files of other writers: decrypted with the user or the owner password, and an RC4
+    # file of revision 3 with a 40-bit key that the owner password opens.
+    for name, password in (("qpdf-V4-aes.pdf", ""), ("pdfium-encrypted.pdf", "5678"), ("pdfjs-issue21579.pdf", "p\u00e4ssw\u00f6rt"),
+                           ("qpdf-enc-XI-R6_V5_U-view_O-master.pdf", "master"),
+                           ("itext-PdfEncryptionTest-encryptedWithPasswordWithDefaultKeyLength.pdf", "owner")):
+        src, dst = os.path.join(corpus, name), out("plain-" + name)
+        rc, _, err = run([tool, "decrypt", src, "-o", dst] + (["--password", password] if password else []))
+        check(rc == 0, "decrypt %s: exit %s %r" % (name, rc, err))
+        if rc == 0:
+            check("File is not encrypted" in run(["qpdf", "--show-encryption", dst])[1], "decrypt %s: still encrypted" % name)
+            check(qpdf_pages(dst) == qpdf_pages(src, password), "decrypt %s: page count" % name)
+
+    # AES-256 passwords are Unicode; the others hold Windows-1252 characters only.
+    simple = os.path.join(corpus, "pdfbox-SimpleForm2Fields.pdf")
+    cyrillic = "\u043f\u0430\u0440\u043e\u043b\u044c"
+    rc, _, err = run([tool, "encrypt", simple, "-o", out("uni.pdf"), "--owner", "o\u20ac", "--user", cyrillic])
+    check(rc == 0 and pypdf_opens(out("uni.pdf"), cyrillic) and qpdf_pages(out("uni.pdf"), "o\u20ac") == "1",
+          "encrypt with Unicode passwords: %s %r" % (rc, err))
+    check(run([tool, "info", out("uni.pdf"), "--password", cyrillic])[0] == 0, "info with a Unicode password")
+    one_line_failure(run([tool, "encrypt", simple, "-o", out("x.pdf"), "--owner", "o", "--user", cyrillic,
+                          "--strength", "aes128"]), "encrypt aes128 with a Cyrillic password")
     check(run([tool, "encrypt", os.path.join(corpus, "pdfbox-SimpleForm2Fields.pdf"), "-o", out("x.pdf"),
                "--owner", "o", "--strength", "56"])[0] == 2, "encrypt with strength 56: want usage error")
 

@@ -187,7 +187,8 @@ TEST(DocumentWriterTest, InfoEntries) {
 }
 
 TEST(DocumentWriterTest, EncryptedDocumentInfoIsNotChanged) {
-  fixture::TBuilt b = fixture::Classic(fixture::OnePage(), "/Root 1 0 R /Info 5 0 R /Encrypt << /Filter /Standard /V 4 /R 4 >>");
+  // Version 3 (an unpublished algorithm) is one the handler does not have.
+  fixture::TBuilt b = fixture::Classic(fixture::OnePage(), "/Root 1 0 R /Info 5 0 R /Encrypt << /Filter /Standard /V 3 /R 3 >>");
   TPDFDocument doc;
   ASSERT_TRUE(doc.LoadFromString(b.Bytes));
   EXPECT_EQ(doc.SecurityState(), TPDFSecurityState::Unhandled);

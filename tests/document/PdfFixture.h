@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,17 @@ struct TBuilt {
     return -1;
   }
 };
+
+// A PDF hexadecimal string of any bytes.
+inline std::string HexString(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out = "<";
+  for (unsigned char c : bytes) {
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 15]);
+  }
+  return out + ">";
+}
 
 inline std::string Entry(long offset, int gen, char kind) {
   char buf[32];

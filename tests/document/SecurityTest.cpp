@@ -1,7 +1,8 @@
-// Encrypted documents: files encrypted by qpdf and the RC4 files of the corpus open with their
-// passwords and read like their plain originals; changed files still open in the peers;
-// encryption set up here, removed here and carried by a fingerprint gives files the peers
-// open; unsupported encryption is reported and refuses changes.
+// Encrypted documents: files encrypted by qpdf (RC4, AES-128, AES-256) and the encrypted files
+// of the corpus open with their passwords and read like their plain originals; changed files
+// still open in the peers with the same method; encryption set up here, removed here and
+// carried by a fingerprint gives files the peers open and render; unsupported encryption is
+// reported and refuses changes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -51,15 +52,18 @@ std::string RunPeer(const std::string& command, int* code = nullptr) {
 }
 
 bool HavePeers() {
+  // pypdf reads AES with PyCryptodome.
   static const bool have = std::system("qpdf --version >/dev/null 2>&1") == 0 &&
-                           std::system("/usr/bin/python3 -c 'import pypdf' >/dev/null 2>&1") == 0;
+                           std::system("/usr/bin/python3 -c 'import pypdf, Cryptodome' >/dev/null 2>&1") == 0 &&
+                           std::system("pdftoppm -v >/dev/null 2>&1") == 0 &&
+                           std::system("mutool -v >/dev/null 2>&1") == 0;
   return have;
 }
 
 #define REQUIRE_PEERS()                                                   \
   do {                                                                    \
     REQUIRE_CORPUS();                                                     \
-    if (!HavePeers()) GTEST_SKIP() << "qpdf or pypdf missing; skipped"; \
+    if (!HavePeers()) GTEST_SKIP() << "qpdf, pypdf with PyCryptodome, poppler or MuPDF missing; skipped"; \
   } while (0)
 
 std::string Corpus(const std::string& name) { return (testsupport::CorpusDir() / name).string(); }
@@ -98,6 +102,8 @@ class TGraphCompare {
     for (const auto& e : b->Entries()) keys.insert(e.first->Value);
     for (const std::string& k : keys) {
       if (!counts(k)) continue;
+      // Encrypting with AES-256 declares Adobe's extension level 8 in the catalog.
+      if (path.empty() && k == "Extensions") continue;
       if (!Same(a->GetValue(k), b->GetValue(k), path + "/" + k, depth + 1)) return false;
     }
     return true;
@@ -222,13 +228,42 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Page 1 rendered at 30 dpi as image bytes (poppler's PPM, MuPDF's PNM); empty when the
+// renderer fails.
+std::string RenderPoppler(const std::string& path, const std::string& password) {
+  const std::string root = path + "-poppler";
+  int code = -1;
+  RunPeer("pdftoppm -upw " + Quote(password) + " -r 30 -f 1 -l 1 -singlefile " + Quote(path) + " " + Quote(root), &code);
+  const std::string page = code == 0 ? testsupport::ReadFileBytes(root + ".ppm") : std::string();
+  fs::remove(root + ".ppm");
+  return page;
+}
+
+std::string RenderMupdf(const std::string& path, const std::string& password) {
+  const std::string image = path + "-mupdf.pnm";
+  int code = -1;
+  RunPeer("mutool draw -p " + Quote(password) + " -r 30 -o " + Quote(image) + " " + Quote(path) + " 1 >/dev/null", &code);
+  const std::string page = code == 0 ? testsupport::ReadFileBytes(image) : std::string();
+  fs::remove(image);
+  return page;
+}
+
+// The revision and the methods qpdf --show-encryption reports.
+std::string EncryptionMethod(const std::string& path, const std::string& password) {
+  std::string method;
+  for (const std::string& line : Lines(RunPeer("qpdf --show-encryption --password=" + Quote(password) + " " + Quote(path))))
+    if (line.starts_with("R = ") || line.find("encryption method") != std::string::npos) method += line + "\n";
+  return method;
+}
+
 // ---- the corpus ----
 
 struct TEncryptedRow {
   std::string File;
   std::string Features;
   std::string User, Owner;  // Windows-1252; owner "" when the manifest gives none
-  bool Handled;             // RC4 of revision 2 or 3
+  bool Handled;             // the standard handler: a known version, or passwords known
+  bool AES;
   int Pages;                // from the features, -1 when not given
 };
 
@@ -239,7 +274,9 @@ std::vector<TEncryptedRow> EncryptedRows() {
     TEncryptedRow row;
     row.File = m.File;
     row.Features = m.Features;
-    row.Handled = m.Features.find("encrypt=V1/") != std::string::npos || m.Features.find("encrypt=V2/") != std::string::npos;
+    // Only certificate security is left unhandled; its row has neither a version nor passwords.
+    row.Handled = m.Features.find("encrypt=V") != std::string::npos || !m.Passwords.empty();
+    row.AES = m.Features.find("/AESV") != std::string::npos;
     const size_t u = m.Passwords.find("user="), o = m.Passwords.find(";owner=");
     if (u != std::string::npos && o != std::string::npos) {
       row.User = Utf8ToWin1252(m.Passwords.substr(u + 5, o - u - 5));
@@ -258,10 +295,39 @@ struct TQpdfFile {
   std::string Input;  // corpus file
   int Bits;
   std::string Path;
+  bool ObjectStreams = false;  // the written file has object streams
+  bool PlainMetadata = false;  // --cleartext-metadata
 };
 
 constexpr char kUser[] = "user-pw";
 constexpr char kOwner[] = "owner-pw";
+
+// One input with object streams, a cross-reference stream and metadata, one with a classic table.
+constexpr char kWithObjectStreams[] = "pdfbox-AcroFormsBasicFields.pdf";
+constexpr char kClassic[] = "itext-PdfFormFieldsHierarchyTest-formWithKids.pdf";
+
+// What qpdf is asked to make: the RC4 files first (the fingerprint test takes the second),
+// then AES-128 and AES-256 with and without object streams and with plain metadata.
+struct TQpdfRecipe {
+  const char* Input;
+  int Bits;
+  const char* Options;  // after the key length, before "--"
+  const char* After;    // after "--"
+  bool ObjectStreams, PlainMetadata;
+};
+
+const TQpdfRecipe kRecipes[] = {
+    {kWithObjectStreams, 40, "", "", true, false},
+    {kWithObjectStreams, 128, " --use-aes=n", "", true, false},
+    {kClassic, 40, "", "", false, false},
+    {kClassic, 128, " --use-aes=n", "", false, false},
+    {kWithObjectStreams, 128, " --use-aes=y", "", true, false},
+    {kClassic, 128, " --use-aes=y", "", false, false},
+    {kWithObjectStreams, 128, " --use-aes=y --cleartext-metadata", " --object-streams=disable", false, true},
+    {kWithObjectStreams, 256, "", "", true, false},
+    {kClassic, 256, "", " --object-streams=generate", true, false},
+    {kWithObjectStreams, 256, " --cleartext-metadata", " --object-streams=disable", false, true},
+};
 
 class SecurityFiles : public ::testing::Test {
  protected:
@@ -270,24 +336,22 @@ class SecurityFiles : public ::testing::Test {
     fs::remove_all(Dir_);
     fs::create_directories(Dir_);
     if (!testsupport::HaveCorpus() || !HavePeers()) return;
-    // One input with object streams and a cross-reference stream, one with a classic table.
-    for (const char* input : {"pdfbox-AcroFormsBasicFields.pdf", "itext-PdfFormFieldsHierarchyTest-formWithKids.pdf"}) {
-      for (int bits : {40, 128}) {
-        const std::string out = (Dir_ / (std::to_string(bits) + "-" + input)).string();
-        const std::string command = "qpdf --allow-weak-crypto --encrypt " + std::string(kUser) + " " + kOwner + " " +
-                                    std::to_string(bits) + (bits == 128 ? " --use-aes=n" : "") + " -- " +
-                                    Quote(Corpus(input)) + " " + Quote(out);
-        int code = -1;
-        RunPeer(command, &code);
-        if (code == 0 || code == 3) Files_.push_back({input, bits, out});
-      }
+    int n = 0;
+    for (const TQpdfRecipe& r : kRecipes) {
+      const std::string out = (Dir_ / (std::to_string(n++) + "-" + std::to_string(r.Bits) + "-" + r.Input)).string();
+      const std::string command = "qpdf --allow-weak-crypto --encrypt " + std::string(kUser) + " " + kOwner + " " +
+                                  std::to_string(r.Bits) + r.Options + " --" + r.After + " " + Quote(Corpus(r.Input)) +
+                                  " " + Quote(out);
+      int code = -1;
+      RunPeer(command, &code);
+      if (code == 0 || code == 3) Files_.push_back({r.Input, r.Bits, out, r.ObjectStreams, r.PlainMetadata});
     }
   }
   static void TearDownTestSuite() { fs::remove_all(Dir_); }
 
   void SetUp() override {
     if (testsupport::HaveCorpus() && HavePeers()) {
-      ASSERT_EQ(Files_.size(), 4u) << "qpdf did not make the encrypted inputs";
+      ASSERT_EQ(Files_.size(), std::size(kRecipes)) << "qpdf did not make the encrypted inputs";
     }
   }
 
@@ -338,6 +402,9 @@ TEST_F(SecurityFiles, QpdfFilesOpenWithEitherPasswordAndReadLikeTheOriginal) {
     EXPECT_EQ(DocumentDifference(doc, original), "");
     EXPECT_EQ(FieldTitles(doc), FieldTitles(original));
     EXPECT_FALSE(FieldTitles(doc).empty());
+    if (f.PlainMetadata) {
+      EXPECT_NE(testsupport::ReadFileBytes(f.Path).find("<x:xmpmeta"), std::string::npos) << "metadata left plain by qpdf";
+    }
 
     TPDFDocument byOwner;
     ASSERT_TRUE(byOwner.LoadFromFile(f.Path, kOwner));
@@ -349,13 +416,14 @@ TEST_F(SecurityFiles, QpdfFilesOpenWithEitherPasswordAndReadLikeTheOriginal) {
   }
 }
 
-TEST_F(SecurityFiles, CorpusFilesWithRC4OpenWithTheirPasswords) {
+TEST_F(SecurityFiles, CorpusEncryptedFilesOpenWithTheirPasswords) {
   REQUIRE_CORPUS();
-  int handled = 0;
+  int handled = 0, aes = 0;
   for (const TEncryptedRow& row : EncryptedRows()) {
     if (!row.Handled) continue;
     SCOPED_TRACE(row.File);
     ++handled;
+    aes += row.AES;
     TPDFDocument doc;
     ASSERT_TRUE(doc.LoadFromFile(Corpus(row.File)));
     EXPECT_EQ(doc.SecurityState(), TPDFSecurityState::Handled);
@@ -379,17 +447,19 @@ TEST_F(SecurityFiles, CorpusFilesWithRC4OpenWithTheirPasswords) {
     if (row.Pages >= 0) {
       EXPECT_EQ(doc.PageTree().Count(), row.Pages);
     }
-    // Content streams decrypt to data that inflates.
+    // Content streams decrypt to data that inflates. (The one page of pdfjs-secHandler.pdf has
+    // an AES stream of the IV alone: no data, which peers read as empty too.)
     TPDFDictionary* page = FirstPage(doc);
     ASSERT_TRUE(page);
-    if (page->Contains("Contents")) {
+    if (page->Contains("Contents") && row.File != "pdfjs-secHandler.pdf") {
       EXPECT_FALSE(FirstPageContent(doc).empty());
     }
     const std::vector<std::string> truth =
         Lines(RunPeer("/usr/bin/python3 " TESSORAN_SECURITY_PEER " titles " + Quote(testsupport::CorpusDir().string()) + " " + Quote(row.File)));
     EXPECT_EQ(FieldTitles(doc), truth);
   }
-  EXPECT_GE(handled, 20);
+  EXPECT_GE(handled, 30);
+  EXPECT_GE(aes, 9);
 
   // The qpdf-encrypted copy reads like the file it was made from.
   TPDFDocument derived, source;
@@ -405,12 +475,19 @@ TEST_F(SecurityFiles, ChangedFilesStillOpenInThePeersWithTheSamePasswords) {
   };
   std::vector<TCase> cases;
   for (const TQpdfFile& f : Files_) cases.push_back({f.Path, kUser, kOwner});
-  for (const char* name : {"qpdf-c-r3.pdf", "qpdf-c-r2.pdf", "pdfium-encrypted_hello_world_r2.pdf", "qpdf-encrypted-40-bit-R3.pdf",
-                           "pypdf-r2-owner-password.pdf", "itext-withPassword-standard40.pdf", "qpdf-invalid-id-xref.pdf"}) {
+  const char* const names[] = {"qpdf-c-r3.pdf", "qpdf-c-r2.pdf", "pdfium-encrypted_hello_world_r2.pdf",
+                               "qpdf-encrypted-40-bit-R3.pdf", "pypdf-r2-owner-password.pdf", "itext-withPassword-standard40.pdf",
+                               "qpdf-invalid-id-xref.pdf",
+                               // AES-128 with object streams, RC4 through crypt filters, short /O and /U,
+                               // AES-256 of revisions 5 (a UTF-8 password) and 6.
+                               "pdfium-encrypted.pdf", "pypdf-r4-user-password.pdf", "qpdf-short-O-U.pdf",
+                               "pdfjs-issue21579.pdf", "qpdf-enc-XI-R6_V5_U-view_O-master.pdf",
+                               "itext-PdfEncryptionTest-encryptedWithPasswordWithDefaultKeyLength.pdf"};
+  for (const char* name : names) {
     for (const TEncryptedRow& row : EncryptedRows())
       if (row.File == name) cases.push_back({Corpus(name), row.User, row.Owner.empty() ? row.User : row.Owner});
   }
-  ASSERT_EQ(cases.size(), Files_.size() + 7);
+  ASSERT_EQ(cases.size(), Files_.size() + std::size(names));
   int n = 0;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Path);
@@ -423,10 +500,18 @@ TEST_F(SecurityFiles, ChangedFilesStillOpenInThePeersWithTheSamePasswords) {
     ASSERT_TRUE(doc.SaveToFile(out));
     // Peers need the password as bytes of the file's own encoding: pass UTF-8 for Latin-1.
     const std::string peerPassword = Win1252ToUtf8(c.User);
-    ExpectPeersRead(out, peerPassword, text);
+    if (c.Path.ends_with("pdfjs-issue21579.pdf")) {
+      // pypdf 3.4 opens no revision-5 file (the original neither): qpdf reads the value.
+      EXPECT_TRUE(QpdfChecks(out, peerPassword));
+      const std::string objects = RunPeer("qpdf --json --json-key=qpdf --password=" + Quote(peerPassword) + " " + Quote(out));
+      EXPECT_NE(objects.find(text), std::string::npos);
+    } else {
+      ExpectPeersRead(out, peerPassword, text);
+    }
     if (c.Owner != c.User) {
       EXPECT_TRUE(QpdfChecks(out, Win1252ToUtf8(c.Owner)));
     }
+    EXPECT_EQ(EncryptionMethod(out, peerPassword), EncryptionMethod(c.Path, peerPassword)) << "saved with the same method";
 
     TPDFDocument again;
     ASSERT_TRUE(again.LoadFromFile(out));
@@ -435,6 +520,8 @@ TEST_F(SecurityFiles, ChangedFilesStillOpenInThePeersWithTheSamePasswords) {
   }
 }
 
+// The corpus's certificate-encrypted file; other unsupported dictionaries are hand-written in
+// AESSecurityTest.cpp.
 TEST_F(SecurityFiles, UnsupportedEncryptionIsReportedAndRefusesChanges) {
   REQUIRE_CORPUS();
   int unhandled = 0;
@@ -447,7 +534,7 @@ TEST_F(SecurityFiles, UnsupportedEncryptionIsReportedAndRefusesChanges) {
     EXPECT_EQ(doc.SecurityState(), TPDFSecurityState::Unhandled);
     EXPECT_FALSE(doc.PasswordAccepted());
     EXPECT_EQ(doc.SetPassword(row.User), TPDFPasswordResult::Unsupported);
-    EXPECT_EQ(doc.ChangeBlock(), TPDFChangeBlock::UnsupportedEncryption);
+    EXPECT_EQ(doc.ChangeBlock(), TPDFChangeBlock::CertificateEncryption);
     EXPECT_FALSE(doc.BeginChange());
     EXPECT_NE(std::string(TPDFDocument::ChangeBlockMessage(doc.ChangeBlock())), "");
     TPDFSecurityHandler& security = doc.Security();
@@ -468,7 +555,7 @@ TEST_F(SecurityFiles, UnsupportedEncryptionIsReportedAndRefusesChanges) {
     EXPECT_TRUE(doc.SaveBlocked());
     EXPECT_EQ(doc.SaveToString(), "") << "a changed document is not saved";
   }
-  EXPECT_GE(unhandled, 10);
+  EXPECT_GE(unhandled, 1);
 }
 
 TEST_F(SecurityFiles, LockedDocumentsRefuseChangesAndDamagingSaves) {
@@ -479,12 +566,12 @@ TEST_F(SecurityFiles, LockedDocumentsRefuseChangesAndDamagingSaves) {
     ASSERT_TRUE(doc.LoadFromFile(f.Path));
     EXPECT_FALSE(doc.BeginChange());
     EXPECT_NE(std::string(TPDFDocument::ChangeBlockMessage(TPDFChangeBlock::PasswordRequired)), "");
-    const bool members = f.Input == "pdfbox-AcroFormsBasicFields.pdf";
+    const bool members = f.ObjectStreams;
     const std::string saved = doc.SaveToString();
     EXPECT_EQ(saved.empty(), members);
     if (!members) {
       // Unchanged, it is written with its objects as they are.
-      const std::string path = Out("locked-" + std::to_string(f.Bits) + ".pdf");
+      const std::string path = Out("locked-" + fs::path(f.Path).filename().string());
       testsupport::WriteFileBytes(path, saved);
       EXPECT_TRUE(QpdfChecks(path, kUser));
     }
@@ -498,23 +585,39 @@ TEST_F(SecurityFiles, EncryptionSetUpHereOpensInThePeers) {
   REQUIRE_PEERS();
   const struct {
     const char* label;
-    bool use128;
+    TPDFEncryptionKind kind;
     const char* user;
     uint8_t basic, extended;
     bool swap;
     const char* qpdfLines;  // what qpdf --show-encryption must report, lines separated by |
+    const char* algorithm;  // how pdfinfo names the method
   } cases[] = {
-      {"128-bit", true, "u1", kPermBasicPrint | kPermBasicCopy, kPermExtFillForms | kPermExtExtract, false,
-       "R = 3|P = -3116|print low resolution: allowed|print high resolution: not allowed|modify forms: allowed|modify annotations: not allowed|extract for any purpose: allowed|modify document assembly: not allowed"},
-      {"40-bit", false, "u1", kPermBasicModify | kPermBasicAnnotate, 0, false,
-       "R = 2|P = -24|print low resolution: not allowed|modify other: allowed|modify annotations: allowed|extract for any purpose: not allowed"},
-      {"empty user password", true, "", 15, 15, false, "R = 3|P = -4|modify anything: allowed"},
-      {"through the swap file", true, "u1", 15, 15, true, "R = 3|P = -4"},
+      {"128-bit", TPDFEncryptionKind::RC4_128, "u1", kPermBasicPrint | kPermBasicCopy, kPermExtFillForms | kPermExtExtract, false,
+       "R = 3|P = -3116|print low resolution: allowed|print high resolution: not allowed|modify forms: allowed|modify annotations: not allowed|extract for any purpose: allowed|modify document assembly: not allowed",
+       "RC4"},
+      {"40-bit", TPDFEncryptionKind::RC4_40, "u1", kPermBasicModify | kPermBasicAnnotate, 0, false,
+       "R = 2|P = -24|print low resolution: not allowed|modify other: allowed|modify annotations: allowed|extract for any purpose: not allowed",
+       "RC4"},
+      {"empty user password", TPDFEncryptionKind::RC4_128, "", 15, 15, false, "R = 3|P = -4|modify anything: allowed", "RC4"},
+      {"through the swap file", TPDFEncryptionKind::RC4_128, "u1", 15, 15, true, "R = 3|P = -4", "RC4"},
+      {"AES-128", TPDFEncryptionKind::AES128, "u1", kPermBasicPrint | kPermBasicCopy, kPermExtFillForms | kPermExtExtract, false,
+       "R = 4|P = -3116|print high resolution: not allowed|modify forms: allowed|stream encryption method: AESv2|string encryption method: AESv2",
+       "AES)"},
+      {"AES-256", TPDFEncryptionKind::AES256, "u1", kPermBasicPrint | kPermBasicCopy, kPermExtFillForms | kPermExtExtract, false,
+       "R = 6|P = -3116|print high resolution: not allowed|modify forms: allowed|stream encryption method: AESv3|string encryption method: AESv3",
+       "AES-256"},
+      {"AES-256, empty user password", TPDFEncryptionKind::AES256, "", 15, 15, false, "R = 6|P = -4|file encryption method: AESv3",
+       "AES-256"},
+      {"AES-256 through the swap file", TPDFEncryptionKind::AES256, "u1", 15, 15, true, "R = 6|P = -4", "AES-256"},
   };
+  const std::string input = Corpus("pdfbox-AcroFormsBasicFields.pdf");
+  const std::string popplerPage = RenderPoppler(input, "");
+  const std::string mupdfPage = RenderMupdf(input, "");
+  ASSERT_FALSE(popplerPage.empty());
+  ASSERT_FALSE(mupdfPage.empty());
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::string input = Corpus("pdfbox-AcroFormsBasicFields.pdf");
     TPDFDocument original;
     ASSERT_TRUE(original.LoadFromFile(input));
     TPDFDocument doc;
@@ -523,8 +626,8 @@ TEST_F(SecurityFiles, EncryptionSetUpHereOpensInThePeers) {
       ASSERT_TRUE(doc.SetSwapFile(Out("swap.dat")));
     }
     TPDFSecurityHandler& security = doc.Security();
-    ASSERT_TRUE(security.SetupEncryption(doc, "o1", c.user, c.basic, c.extended, c.use128));
-    EXPECT_FALSE(security.SetupEncryption(doc, "o1", c.user, c.basic, c.extended, c.use128)) << "already encrypted";
+    ASSERT_TRUE(security.SetupEncryption(doc, "o1", c.user, c.basic, c.extended, c.kind));
+    EXPECT_FALSE(security.SetupEncryption(doc, "o1", c.user, c.basic, c.extended, c.kind)) << "already encrypted";
     EXPECT_EQ(doc.SecurityState(), TPDFSecurityState::Handled);
     // In memory the document stays readable and changeable.
     EXPECT_EQ(DocumentDifference(doc, original), "");
@@ -536,7 +639,8 @@ TEST_F(SecurityFiles, EncryptionSetUpHereOpensInThePeers) {
     EXPECT_NE(doc.SetPassword(c.user), TPDFPasswordResult::Wrong);
     EXPECT_EQ(doc.SetPassword("o1"), TPDFPasswordResult::Owner);
     EXPECT_EQ(DocumentDifference(doc, original), "");
-    EXPECT_EQ(security.KeyBits(doc), c.use128 ? 128 : 40);
+    const int bits = c.kind == TPDFEncryptionKind::RC4_40 ? 40 : c.kind == TPDFEncryptionKind::AES256 ? 256 : 128;
+    EXPECT_EQ(security.KeyBits(doc), bits);
 
     const std::string out = Out("setup-" + std::to_string(n++) + ".pdf");
     ASSERT_TRUE(doc.SaveToFile(out));
@@ -548,6 +652,15 @@ TEST_F(SecurityFiles, EncryptionSetUpHereOpensInThePeers) {
     int code = -1;
     RunPeer("/usr/bin/python3 " TESSORAN_SECURITY_PEER " read " + Quote(out) + " " + Quote(c.user), &code);
     EXPECT_EQ(code, 0) << "pypdf opens it with the user password";
+    const std::string info = RunPeer("pdfinfo -upw " + Quote(c.user) + " " + Quote(out), &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(info.find(std::string("algorithm:") + c.algorithm), std::string::npos) << info;
+    // The pages render in poppler and MuPDF as the plain original's do.
+    EXPECT_EQ(RenderPoppler(out, c.user), popplerPage);
+    EXPECT_EQ(RenderMupdf(out, c.user), mupdfPage);
+    if (!std::string(c.user).empty()) {
+      EXPECT_EQ(RenderMupdf(out, "wrong"), "") << "not without the password";
+    }
   }
 }
 
@@ -632,21 +745,28 @@ TEST_F(SecurityFiles, AFingerprintCarriesThePasswordsToAnotherDocument) {
 
 TEST_F(SecurityFiles, SecurityInfoCodes) {
   REQUIRE_PEERS();
-  const std::string restricted = Out("restricted.pdf");
-  int code = -1;
-  RunPeer("qpdf --allow-weak-crypto --encrypt u o 128 --use-aes=n --print=low --modify=form --extract=n -- " +
-          Quote(Corpus("pdfbox-SimpleForm2Fields.pdf")) + " " + Quote(restricted),
-      &code);
-  ASSERT_EQ(code, 0);
-  TPDFDocument doc;
-  ASSERT_TRUE(doc.LoadFromFile(restricted, "u"));
-  TPDFSecurityHandler& s = doc.Security();
   // 0 handled; 1, 2 passwords needed; 3 low-resolution print; 4 to 6 denied; 7 to 9 allowed;
-  // 10 128 bits; 11 unknown.
-  const int handled[] = {1, 3, 3, 10, 5, 5, 5, 6, 6, 6, 8, 11};
-  for (int q = 0; q < 12; ++q) EXPECT_EQ(s.SecurityInfo(doc, q), handled[q]) << q;
-  EXPECT_EQ(doc.SetPassword("o"), TPDFPasswordResult::Owner);
-  EXPECT_EQ(s.SecurityInfo(doc, 2), 2) << "the accepted password is the owner's";
+  // 10 the method; 11 unknown.
+  const struct {
+    const char* options;
+    int strength;
+  } methods[] = {{"128 --use-aes=n", 8}, {"128 --use-aes=y", 12}, {"256", 13}};
+  for (const auto& m : methods) {
+    SCOPED_TRACE(m.options);
+    const std::string restricted = Out("restricted.pdf");
+    int code = -1;
+    RunPeer(std::string("qpdf --allow-weak-crypto --encrypt u o ") + m.options + " --print=low --modify=form --extract=n -- " +
+                Quote(Corpus("pdfbox-SimpleForm2Fields.pdf")) + " " + Quote(restricted),
+            &code);
+    ASSERT_EQ(code, 0);
+    TPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromFile(restricted, "u"));
+    TPDFSecurityHandler& s = doc.Security();
+    const int handled[] = {1, 3, 3, 10, 5, 5, 5, 6, 6, 6, m.strength, 11};
+    for (int q = 0; q < 12; ++q) EXPECT_EQ(s.SecurityInfo(doc, q), handled[q]) << q;
+    EXPECT_EQ(doc.SetPassword("o"), TPDFPasswordResult::Owner);
+    EXPECT_EQ(s.SecurityInfo(doc, 2), 2) << "the accepted password is the owner's";
+  }
 
   TPDFDocument open40;  // 40 bits, empty user password, everything allowed
   ASSERT_TRUE(open40.LoadFromFile(Corpus("derived-qpdfenc-rc4-40-field-types.pdf")));

@@ -35,7 +35,7 @@ TEST(SecurityFacadeTest, EncryptRefusals) {
   ASSERT_EQ(lib.LoadFromString(TwoPages()), 1);
   const struct {
     int32_t permissions, strength, error;
-  } cases[] = {{kAll, 2, 101}, {kAll, -1, 101}, {0xFF, 1, 102}, {kAll ^ (1 << 16), 0, 102}};
+  } cases[] = {{kAll, 4, 101}, {kAll, -1, 101}, {0xFF, 1, 102}, {kAll ^ (1 << 16), 0, 102}, {kAll ^ (1 << 16), 3, 102}};
   for (const auto& c : cases) {
     EXPECT_EQ(lib.Encrypt("o", "u", c.permissions, c.strength), 0);
     EXPECT_EQ(lib.LastErrorCode(), c.error);
@@ -136,8 +136,14 @@ TEST(SecurityFacadeTest, FingerprintGivesAnotherDocumentThePasswords) {
 
 TEST(SecurityFacadeTest, UnsupportedEncryptionRefusesChangesAndSaves) {
   REQUIRE_CORPUS();
+  // An AES-128 file with object streams whose crypt filter names a method nobody has (the
+  // bytes patched in memory, so every offset stays).
+  std::string bytes = testsupport::ReadFileBytes(testsupport::CorpusDir() / "pdflib-encrypted_new.pdf");
+  const size_t cfm = bytes.find("/CFM/AESV2");
+  ASSERT_NE(cfm, std::string::npos);
+  bytes.replace(cfm, 10, "/CFM/AESV9");
   TTessoran lib;
-  ASSERT_EQ(lib.LoadFromFile((testsupport::CorpusDir() / "pdflib-encrypted_new.pdf").string()), 1);
+  ASSERT_EQ(lib.LoadFromString(bytes), 1);
   EXPECT_EQ(lib.Encrypted(), 2);
   EXPECT_EQ(lib.SetPassword("1234"), 4);
   for (int32_t q = 0; q <= 11; ++q) EXPECT_EQ(lib.SecurityInfo(q), 9) << q;
@@ -152,6 +158,77 @@ TEST(SecurityFacadeTest, UnsupportedEncryptionRefusesChangesAndSaves) {
   // Its object streams cannot be decrypted to be written out: saving would lose them.
   EXPECT_EQ(lib.SaveToString(), "");
   EXPECT_EQ(lib.LastErrorCode(), TTessoran::kErrorEncryptedUnchangeable);
+}
+
+TEST(SecurityFacadeTest, EncryptWithAES) {
+  const struct {
+    int32_t strength, bits, method;
+  } cases[] = {{2, 128, 12}, {3, 256, 13}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.strength);
+    TTessoran lib;
+    ASSERT_EQ(lib.LoadFromString(TwoPages()), 1);
+    ASSERT_EQ(lib.Encrypt("owner", "user", TTessoran::Permissions(1, 0, 0, 0, 1, 0, 0, 0), c.strength), 1);
+    EXPECT_EQ(lib.LastErrorCode(), 0);
+    EXPECT_EQ(lib.Encrypted(), 1);
+    EXPECT_EQ(lib.EncryptionStrength(), c.bits);
+    EXPECT_EQ(lib.SecurityInfo(10), c.method);
+    EXPECT_EQ(lib.SecurityInfo(1), 3) << "the user password is not empty";
+    EXPECT_EQ(lib.SecurityInfo(4), 5) << "modify denied";
+    EXPECT_EQ(lib.SecurityInfo(7), 6) << "fill forms allowed";
+    EXPECT_EQ(lib.NewPage(), 0) << "locked until a password is given";
+    EXPECT_EQ(lib.SetPassword("owner"), 2);
+    EXPECT_EQ(lib.SetPassword("user"), 1);
+    EXPECT_EQ(lib.GetAnnotStrProperty(1, 102), "Secret note");
+    EXPECT_EQ(lib.GetEncryptionFingerprint(), "") << "a fingerprint cannot carry crypt filters";
+    EXPECT_EQ(lib.NewPage(), 3);
+
+    const std::string saved = lib.SaveToString();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.find("Secret note"), std::string::npos);
+    EXPECT_NE(saved.find(c.strength == 2 ? "/AESV2" : "/AESV3"), std::string::npos);
+    TTessoran other;
+    ASSERT_EQ(other.LoadFromString(saved), 1);
+    EXPECT_EQ(other.SetPassword("user"), 1);
+    EXPECT_EQ(other.PageCount(), 3);
+    EXPECT_EQ(other.GetAnnotStrProperty(1, 102), "Secret note");
+
+    ASSERT_EQ(lib.Unencrypt(), 1);
+    EXPECT_EQ(lib.Encrypted(), 0);
+    EXPECT_NE(lib.SaveToString().find("Secret note"), std::string::npos);
+  }
+}
+
+TEST(SecurityFacadeTest, AESFilesOfOtherWritersTakeChanges) {
+  REQUIRE_CORPUS();
+  // AES-128 with object streams, user and owner password 1234; until it is given, nothing
+  // changes.
+  TTessoran lib;
+  ASSERT_EQ(lib.LoadFromFile((testsupport::CorpusDir() / "pdflib-encrypted_new.pdf").string()), 1);
+  EXPECT_EQ(lib.Encrypted(), 1);
+  EXPECT_EQ(lib.EncryptionStrength(), 128);
+  EXPECT_EQ(lib.NewPages(1), 0);
+  EXPECT_EQ(lib.SaveToString(), "") << "its object streams cannot be read out without the key";
+  EXPECT_EQ(lib.SetPassword("1234"), 5);
+  EXPECT_EQ(lib.ChangeRefusalText(), "");
+  const int32_t pages = lib.PageCount();
+  ASSERT_NE(lib.NewPages(1), 0);
+  const std::string saved = lib.SaveToString();
+  ASSERT_FALSE(saved.empty());
+  TTessoran other;
+  ASSERT_EQ(other.LoadFromString(saved), 1);
+  EXPECT_EQ(other.SetPassword("1234"), 5);
+  EXPECT_EQ(other.PageCount(), pages + 1);
+  EXPECT_EQ(other.SecurityInfo(10), 12);
+
+  // Certificate security: refused with its own reason; unchanged, the file is written as it is.
+  TTessoran cert;
+  ASSERT_EQ(cert.LoadFromFile((testsupport::CorpusDir() / "itext-PdfEncryptionTest-encryptedWithCertificateAes128.pdf").string()), 1);
+  EXPECT_EQ(cert.Encrypted(), 2);
+  EXPECT_EQ(cert.SetPassword(""), 4);
+  EXPECT_NE(cert.ChangeRefusalText().find("certificate"), std::string::npos);
+  EXPECT_EQ(cert.NewPages(1), 0);
+  EXPECT_EQ(cert.LastErrorCode(), TTessoran::kErrorEncryptedUnchangeable);
 }
 
 }  // namespace

@@ -132,6 +132,30 @@ TEST(StandardKeys, KeysMadeHereMatchTheRecordsOfAnotherProgram) {
   }
 }
 
+TEST(StandardKeys, OwnerOfARevision3RecordWithA40BitKey) {
+  // Written by iText (a corpus file; qpdf opens it with both passwords): its O was made with
+  // 50 rounds over the first 5 bytes of each digest, not the whole digest.
+  TPDFEncryption record;
+  record.HasEncryptDict = record.Loaded = true;
+  record.KeyBits = 40;
+  record.Revision = 3;
+  record.Version = 1;
+  record.P = -1852;
+  record.O = Unhex("cf2662e6fb01997cc7651e17056d4dfad2c78dd5f3f4109bdffb50433bb04670");
+  record.U = Unhex("d5cfa7c22d29b83254bb696b2f82d3c500000000000000000000000000000000");
+  const std::string id = Unhex(
+      "aa7fe07b094d390828e102f084c07d88f7520c80b9aaa1de7ff1a3aea824940870384394237caf4a8a3330ac46c35d240ca644c93dccfa3b3101b323ae427754");
+  TPDFStandardKeys keys;
+  EXPECT_TRUE(keys.CheckUserPassword(record, id, "user"));
+  EXPECT_EQ(Hex(keys.ComputedKey), "7ff678fca3");
+  keys.ComputedKey.clear();
+  EXPECT_TRUE(keys.CheckOwnerPassword(record, id, "owner"));
+  EXPECT_EQ(Hex(keys.ComputedKey), "7ff678fca3");
+  EXPECT_EQ(keys.PermValue, -1852);
+  EXPECT_FALSE(keys.CheckOwnerPassword(record, id, "user"));
+  EXPECT_FALSE(keys.CheckOwnerPassword(record, id, "wrong"));
+}
+
 TEST(StandardKeys, PermissionFlags) {
   const struct {
     int32_t p;

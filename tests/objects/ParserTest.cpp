@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"unterminated string", "(abc", nullptr},
         ParseCase{"hex with spaces", "<41 42 43 >", "<414243>"},
         ParseCase{"hex single digit", "<7>", "<70>"},
+        ParseCase{"hex pairs, then a digit split by a space", "<4142 4 3 5>", "<41424350>"},
+        ParseCase{"hex with other bytes among the digits", "<41zz42>", "<4142>"},
         ParseCase{"hex lower case", "<ab>", "<AB>"},
         ParseCase{"empty hex", "<>", "<>"},
         ParseCase{"hex without close", "<4142", "<4142>"},
