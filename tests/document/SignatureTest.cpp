@@ -103,8 +103,8 @@ TEST(SignatureTest, EncryptedHereKeepsTheSignatureBytes) {
   EXPECT_EQ(Signatures(third), expected);
 }
 
-// Signed forms of the corpus, encrypted by qpdf with RC4: the signature fields list the
-// /Contents bytes of the plain original, and a save keeps them.
+// Signed forms of the corpus, encrypted by qpdf with RC4 and AES: the signature fields list
+// the /Contents bytes of the plain original, and a save keeps them.
 TEST(SignatureTest, SignedFormsEncryptedByQpdf) {
   REQUIRE_CORPUS();
   if (std::system("qpdf --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "qpdf missing; skipped";
@@ -116,11 +116,11 @@ TEST(SignatureTest, SignedFormsEncryptedByQpdf) {
     SCOPED_TRACE(name);
     const fs::path input = testsupport::CorpusDir() / name;
     if (!fs::exists(input)) continue;
-    for (const char* bits : {"40", "128"}) {
-      const fs::path out = dir / (std::string(bits) + "-" + name);
-      const std::string command = std::string("timeout 60 qpdf --allow-weak-crypto --encrypt '' owner ") + bits +
-                                  (std::string(bits) == "128" ? " --use-aes=n" : "") + " -- '" + input.string() + "' '" +
-                                  out.string() + "' >/dev/null 2>&1";
+    // RC4 of 40 and 128 bits, AES-128 and AES-256.
+    for (const char* bits : {"40", "128 --use-aes=n", "128 --use-aes=y", "256"}) {
+      const fs::path out = dir / (std::to_string(compared) + "-" + name);
+      const std::string command = std::string("timeout 60 qpdf --allow-weak-crypto --encrypt '' owner ") + bits + " -- '" +
+                                  input.string() + "' '" + out.string() + "' >/dev/null 2>&1";
       const int rc = std::system(command.c_str());
       if (rc != 0 && WEXITSTATUS(rc) != 3) continue;
       TPDFDocument plain, encrypted;
