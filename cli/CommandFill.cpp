@@ -60,7 +60,7 @@ int RunFill(const std::string& file, const std::string& out, const std::string& 
       return refused("cannot set " + TTessoran::Win1252ToUtf8(a.Title));
     if (!viewerAppearances) DrawAppearances(lib, a.Title);
   }
-  if (!lib.SaveToFile(out)) return refused("cannot write " + out);
+  if (!lib.SaveToFile(out)) return WriteFailed(lib, out);
   return kExitOk;
 }
 
