@@ -69,9 +69,15 @@ bool TForm1::WriteDocument(const QString& path) {
   if (!ApplyFields()) return false;
   if (Library_->SaveToFile(LibraryFileName(path))) return true;
   const std::string refusal = Library_->ChangeRefusalText();
-  Dialogs_->ShowMessage(this, refusal.empty()
-                                  ? QString::fromLatin1(kCouldNotWrite) + QDir::toNativeSeparators(path) + u'.'
-                                  : FromLibraryText(refusal));
+  if (!refusal.empty()) {
+    Dialogs_->ShowMessage(this, FromLibraryText(refusal));
+    return false;
+  }
+  // The library says why ("No space left on device", "Permission denied", ...).
+  const std::string reason = Library_->FailureText();
+  QString message = QString::fromLatin1(kCouldNotWrite) + QDir::toNativeSeparators(path);
+  if (!reason.empty()) message += QStringLiteral(": ") + FromLibraryText(reason);
+  Dialogs_->ShowMessage(this, message + u'.');
   return false;
 }
 

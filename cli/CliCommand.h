@@ -20,6 +20,8 @@ struct TCliContext {
 
 // Prints "tessoran: message" on stderr; returns kExitFile.
 int Fail(const std::string& message);
+// Prints "tessoran: cannot write OUT: reason" for a save of lib that failed; returns kExitFile.
+int WriteFailed(TTessoran& lib, const std::string& out);
 // Loads path into lib (selected afterwards) with the library's Unicode text on, so that every
 // text the tool reads or writes is UTF-8; false, with the message printed, when the file
 // cannot be opened or read as a PDF document, or when password is not empty and does not open

@@ -8,6 +8,11 @@ int Fail(const std::string& message) {
   return kExitFile;
 }
 
+int WriteFailed(TTessoran& lib, const std::string& out) {
+  const std::string reason = lib.FailureText();
+  return Fail("cannot write " + out + (reason.empty() ? "" : ": " + reason));
+}
+
 namespace {
 
 constexpr int kWrongPassword = 0;
@@ -45,7 +50,8 @@ bool OpenDocument(TTessoran& lib, const std::string& path, const std::string& pa
     return false;
   }
   if (!lib.LoadFromFile(path)) {
-    Fail("cannot read " + path + ": not a PDF file, or damaged beyond what can be read");
+    const std::string reason = lib.FailureText();
+    Fail("cannot read " + path + ": " + (reason.empty() ? "not a PDF file" : reason));
     return false;
   }
   if (!password.empty() && lib.Encrypted() != 0 && TryPassword(lib, password) == kWrongPassword) {

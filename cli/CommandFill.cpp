@@ -172,7 +172,7 @@ int RunFill(const std::string& file, const std::string& out, const std::string& 
           return refused("cannot draw " + Quoted(a.Title));
       }
   }
-  if (!lib.SaveToFile(out)) return refused("cannot write " + out);
+  if (!lib.SaveToFile(out)) return WriteFailed(lib, out);
   return kExitOk;
 }
 

@@ -51,10 +51,7 @@ int RunFlatten(const std::string& file, const std::string& out, const std::strin
     }
   }
   if (refused()) return Fail("cannot change " + file + ": " + lib.ChangeRefusalText());
-  if (!lib.SaveToFile(out)) {
-    const std::string reason = refused() ? lib.ChangeRefusalText() : "";
-    return Fail("cannot write " + out + (reason.empty() ? "" : ": " + reason));
-  }
+  if (!lib.SaveToFile(out)) return WriteFailed(lib, out);
   if (kept > 0) std::cerr << "tessoran: kept " << kept << " signature or untyped fields\n";
   return kExitOk;
 }

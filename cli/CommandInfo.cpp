@@ -63,6 +63,7 @@ int RunInfo(const std::string& file, const std::string& password) {
   std::cout << "version: " << lib.GetInformation(0) << "\n"
             << "pages: " << lib.PageCount() << "\n"
             << "linearized: " << (lib.Linearized() ? "yes" : "no") << "\n"
+            << "repaired: " << (lib.Repaired() ? "yes" : "no") << "\n"
             << "encryption: " << EncryptionText(encrypted) << "\n";
   if (encrypted == 1) {
     std::cout << "encryption strength: " << lib.EncryptionStrength() << "\n"

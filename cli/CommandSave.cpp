@@ -8,10 +8,7 @@ namespace {
 int RunSave(const std::string& file, const std::string& out, const std::string& password) {
   TTessoran lib;
   if (!OpenDocument(lib, file, password)) return kExitFile;
-  if (!lib.SaveToFile(out)) {
-    const std::string reason = lib.LastErrorCode() == TTessoran::kErrorEncryptedUnchangeable ? lib.ChangeRefusalText() : "";
-    return Fail("cannot write " + out + (reason.empty() ? "" : ": " + reason));
-  }
+  if (!lib.SaveToFile(out)) return WriteFailed(lib, out);
   return kExitOk;
 }
 

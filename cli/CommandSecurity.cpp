@@ -49,7 +49,7 @@ int RunEncrypt(const std::string& file, const std::string& out, const std::strin
   const int32_t all = TTessoran::Permissions(1, 1, 1, 1, 1, 1, 1, 1);
   if (!lib.Encrypt(ownerBytes, userBytes, all, strength))
     return Fail("cannot encrypt " + file + " (error " + std::to_string(lib.LastErrorCode()) + ")");
-  if (!lib.SaveToFile(out)) return Fail("cannot write " + out);
+  if (!lib.SaveToFile(out)) return WriteFailed(lib, out);
   return kExitOk;
 }
 
@@ -63,7 +63,7 @@ int RunDecrypt(const std::string& file, const std::string& out, const std::strin
   if (result == kWrongPassword) return Fail("cannot decrypt " + file + ": " + PasswordProblem(password));
   if (result == kUnsupported) return Fail("cannot decrypt " + file + ": its encryption method is not supported");
   if (!lib.Unencrypt()) return Fail("cannot decrypt " + file + ": the encryption could not be removed");
-  if (!lib.SaveToFile(out)) return Fail("cannot write " + out);
+  if (!lib.SaveToFile(out)) return WriteFailed(lib, out);
   return kExitOk;
 }
 

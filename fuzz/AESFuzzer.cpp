@@ -66,7 +66,7 @@ std::string Stream(std::string_view dict, std::string_view data) {
 }
 
 void MustSave(TPDFDocument& doc) {
-  if (doc.SaveToString().empty() && !doc.SaveBlocked()) std::abort();
+  if (doc.SaveToString().empty() && doc.SaveRefusal() == TPDFSaveRefusal::None) std::abort();
 }
 
 }  // namespace

@@ -15,17 +15,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetDecodeLimit(size_t(16) << 20);
   TPDFDocument doc;
   doc.DateTextSource = [] { return std::string("D:20240101000000Z"); };
-  if (!doc.LoadFromString(std::string(reinterpret_cast<const char*>(data), size))) return 0;
+  // Damaged input goes through the repair; a load that still fails says why.
+  if (!doc.LoadFromString(std::string(reinterpret_cast<const char*>(data), size))) {
+    if (doc.FailureReason().empty()) std::abort();
+    return 0;
+  }
   // The table has one 20-byte entry per number up to the highest: a tiny input naming a huge
   // object number makes megabytes of output, which only slows the search down.
   if (doc.HighestObjectNumber() > kFuzzMaxObjectNumber) return 0;
-  if (doc.SaveToString().empty() && !doc.SaveBlocked()) std::abort();
+  if (doc.SaveToString().empty() && doc.SaveRefusal() == TPDFSaveRefusal::None) std::abort();
   doc.GetCatalog();
   doc.GetInfoDictionary();
   doc.StampModDate();
   doc.ParseAll();
   const std::string saved = doc.SaveToString();
-  if (saved.empty() && !doc.SaveBlocked()) std::abort();
+  if (saved.empty() && doc.SaveRefusal() == TPDFSaveRefusal::None) std::abort();
   // What the writer wrote, the reader must read again.
   TPDFDocument again;
   if (!saved.empty() && !again.LoadFromString(saved)) std::abort();

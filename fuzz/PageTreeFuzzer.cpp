@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tree.CombineLayers();
   tree.RemoveCurrentPage();
   tree.DeletePages(1, 2);
-  if (doc.SaveToString().empty()) std::abort();
+  if (doc.SaveToString().empty() && doc.SaveRefusal() == TPDFSaveRefusal::None) std::abort();
   return 0;
 }

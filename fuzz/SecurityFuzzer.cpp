@@ -15,7 +15,7 @@ constexpr int kQueries = 12;
 namespace {
 
 void MustSave(TPDFDocument& doc) {
-  if (doc.SaveToString().empty() && !doc.SaveBlocked()) std::abort();
+  if (doc.SaveToString().empty() && doc.SaveRefusal() == TPDFSaveRefusal::None) std::abort();
 }
 
 }  // namespace

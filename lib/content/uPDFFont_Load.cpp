@@ -57,7 +57,8 @@ void TPDFFont::ReadToUnicode(TPDFStream* cmap) {
     if (unicode < 0 || unicode > 0xFF || code.empty() || code.size() > 4) return;
     UnicodeMap_.emplace(std::string{'\0', static_cast<char>(unicode)}, code);  // first entry wins
   };
-  std::string data = cmap->DecodedData();
+  std::string data;
+  if (!cmap->DecodeData(data)) return;
   // Each block is parsed in a scratch pool: the document's pool gains nothing.
   for (std::string_view kind : {std::string_view("bfchar"), std::string_view("bfrange")}) {
     std::string begin = "begin" + std::string(kind), end = "end" + std::string(kind);

@@ -86,6 +86,11 @@ void TPDFDocument::Clear() {
   Linearized = false;
   Modified_ = false;
   HasMembers_ = false;
+  HeaderOffset_ = 0;
+  Repaired_ = false;
+  ScanSawPages_ = false;
+  Unreadable_ = false;
+  DroppedObjects_ = false;
 }
 
 void TPDFDocument::SetSecurityHandler(std::unique_ptr<TPDFSecurityHandler> handler) {

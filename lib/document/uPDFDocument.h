@@ -9,6 +9,23 @@
 // Store order: the slots built at load come first, by ascending source offset (object-stream
 // members, whose offset is 0, before all others); slots created later follow in creation
 // order. The writer writes objects in that order.
+//
+// Damaged files: the cross-reference data are read leniently (uPDFXRefReader.h), then every
+// in-use entry is checked against the file (its offset must hold "num gen obj", a member's
+// object stream must be an object of the file) and the catalog must be readable. When any of
+// that fails, the object index is rebuilt from a scan of the whole file (Repaired): the last
+// definition of each number wins, object streams add their members, and the trailer is the
+// last one whose /Root is a catalog, else one is made for the last /Type /Catalog found.
+// Stream lengths of a repaired document are checked against "endstream", and saving it
+// writes every object anew, so the file written is clean.
+//
+// Memory: a load, a listing of the form and a save hold the source (the file size), the
+// objects parsed from it (a small multiple of their text; the repair scan adds 24 bytes per
+// object number), and at most three decoded streams of at most the decode ceiling each (the
+// object stream whose members are being read, a stream being decoded, and that decoder's
+// input): at the default ceiling of 1 GiB, below 3 GiB plus a few times the file size. Data
+// that would decode past the ceiling are measured, never held, and read as damaged, so a
+// decompression bomb costs time, not memory.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +47,8 @@
 
 // Highest object number accepted from a file (the PDF implementation limit on indirect
 // objects): the writer's table has one entry per number, so a single huge number in hostile
-// cross-reference data would otherwise cost gigabytes.
+// cross-reference data would otherwise cost gigabytes. Objects above it are left out of the
+// store, and a document that had any refuses to be saved (references to them would dangle).
 constexpr int32_t kMaxObjectNumber = 8388607;
 // Nested parses (a stream whose /Length is another object, an object-stream member whose
 // container must be parsed first, ...) deeper than this resolve to nothing, so a chain of such
@@ -56,6 +74,18 @@ class TPDFOutput {
 
 // What a password is to an encrypted document (the library object's SetPassword codes).
 enum class TPDFPasswordResult : int { Wrong = 0, User = 1, Owner = 2, NotEncrypted = 3, Unsupported = 4, Both = 5 };
+
+// Whether a stream is an object stream: /Type /ObjStm, or numeric /N and /First on a stream
+// that is no cross-reference stream.
+bool IsObjectStream(const TPDFStream* stream);
+
+// Why a document refuses to be saved (SaveRefusal).
+enum class TPDFSaveRefusal {
+  None,
+  Encrypted,       // see TPDFChangeBlock and SaveBlocked
+  Unreadable,      // the catalog or the page tree of the source could not be read: the file written would be empty
+  ObjectNumbers,   // the source has objects numbered above kMaxObjectNumber
+};
 
 // Why a document refuses changes, and saves after a change. Its strings and streams are
 // encrypted in memory and cannot be decrypted (an unsupported security handler, or no password
@@ -85,6 +115,11 @@ class TPDFDocument {
   bool LoadFromStream(std::istream& in, std::string_view password = {});  // from the stream's position to its end
   bool LoadFromString(TBytes bytes, std::string_view password = {});
   bool LoadFromFile(const std::string& path, std::string_view password = {});
+  // The cross-reference data could not be used as they stood and the object index was rebuilt
+  // from a scan of the file (see the top of this file).
+  bool Repaired() const { return Repaired_; }
+  // Why the last load or save failed, as a sentence for the user; empty after a success.
+  const std::string& FailureReason() const { return FailureReason_; }
 
   // ---- object store ----
   // The slot with both numbers equal, or nothing.
@@ -153,6 +188,12 @@ class TPDFDocument {
   // changed, or holds members of object streams, which cannot be read out of their encrypted
   // containers: the file written would be damaged.
   bool SaveBlocked();
+  // Every reason a save is refused: SaveBlocked, a source whose catalog or page tree could
+  // not be read (a save would write an empty document over a file other tools open), or
+  // objects numbered beyond kMaxObjectNumber.
+  TPDFSaveRefusal SaveRefusal();
+  // The sentence to show the user for a refusal.
+  std::string SaveRefusalText(TPDFSaveRefusal refusal);
   TPDFPageTree& PageTree() { return *PageTree_; }
   // Creates a new page tree view over GetPagesRoot with the document's hooks; it selects
   // page 1.
@@ -222,7 +263,8 @@ class TPDFDocument {
   bool SaveToStream(std::ostream& out);
   bool SaveTo(TPDFOutput& out);
   // Writes to a temporary file in the target's folder and renames it over the target only
-  // after a complete write; on failure the target is untouched and no temporary file stays.
+  // after a complete write (see TPDFSafeFileOutput); on failure the target is untouched, no
+  // temporary file stays, and FailureReason says why.
   bool SaveToFile(const std::string& fileName);
   // The whole file as bytes; empty when writing fails.
   TBytes SaveToString();
@@ -264,7 +306,26 @@ class TPDFDocument {
   void OpenSecurity(std::string_view password);
   bool CheckHeader();
   bool ReadCrossReference();
+  // Removes the entries that describe the source's own cross-reference data from a trailer.
+  static void DropCrossReferenceKeys(TPDFDictionary& trailer);
+  // Replaces the store by one slot per in-use item (values of the old slots are released).
   void BuildStore(const std::vector<int32_t>& boundaries);
+  // ---- damaged files (uPDFDocument_Repair.cpp) ----
+  // Every in-use entry holds its object's header; entries counted from the header of a file
+  // with a prefix are moved by it.
+  bool EntriesSound();
+  // The trailer's /Root is a catalog and its /Pages, when there, a dictionary; true when that
+  // cannot be known (an encrypted document that is not open).
+  bool CatalogSound();
+  // Whether the source's catalog or page tree is there but cannot be read.
+  bool CatalogUnreadable();
+  // Rebuilds the object index and the trailer from a scan of the source; false, with the
+  // document as it was, when the scan finds no catalog.
+  bool Repair(std::string_view password);
+  void RegisterMembers(TPDFIndObj& container, int64_t position, std::vector<std::pair<int64_t, TXRefItem>>& defs);
+  bool ChooseRepairedTrailer(const std::vector<TPDFDictionary*>& candidates);
+  // Makes d the trailer (held); the old one is no longer held but not released.
+  void HoldTrailer(TPDFDictionary* d);
   void DetectLinearization();
   void IndexSlot(TPDFIndObj* slot);
   TPDFIndObj* AppendSlot(std::unique_ptr<TPDFIndObj> slot);
@@ -307,6 +368,15 @@ class TPDFDocument {
   std::vector<TXRefItem> XRefItems_;
   std::vector<bool> Recorded_;  // object numbers already recorded at load
   bool TrailerTaken_ = false;
+  int32_t HeaderOffset_ = 0;         // where "%PDF-" starts
+  bool TableDamaged_ = false;        // the reader skipped or distrusted something
+  std::vector<int32_t> TableBoundaries_;
+  std::vector<std::pair<int32_t, int32_t>> TableXRefStreams_;  // (number, offset) of the streams read
+  bool Repaired_ = false;
+  bool ScanSawPages_ = false;        // a repair scan met page objects
+  bool Unreadable_ = false;          // see TPDFSaveRefusal::Unreadable
+  bool DroppedObjects_ = false;      // see TPDFSaveRefusal::ObjectNumbers
+  std::string FailureReason_;
   int ParseDepth_ = 0;
   bool Modified_ = false;    // changed through BeginChange or MarkModified since loaded
   bool HasMembers_ = false;  // the store has members of object streams
@@ -317,10 +387,14 @@ class TPDFDocument {
     TBytes Encoded;    // the container's data when decoded, to notice a change
     TBytes DictText;   // its dictionary, likewise
     TBytes Decoded;
+    bool Usable = false;  // decoded; false for data that cannot be decoded
     int32_t First = 0;
     std::vector<std::pair<bool, double>> Header;  // (is a number, value) per header element
   };
   TObjStmCache ObjStm_;
+  // The decoded object stream, from the cache when it is the last one decoded; nothing when it
+  // lacks /N or /First or cannot be decoded.
+  const TObjStmCache* ObjectStreamOf(TPDFStream* stream);
 
   std::string SwapFileName_;
   std::fstream Swap_;

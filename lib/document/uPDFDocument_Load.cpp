@@ -1,14 +1,15 @@
 // Loading: header check, cross-reference data, building the store, linearization, and the
 // extraction of object-stream members.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <iterator>
 
 #include "uPDFDocument.h"
 #include "uPDFParser.h"
-#include "uPDFStreamDecode.h"
 #include "uPDFXRefReader.h"
 
 namespace {
@@ -16,7 +17,14 @@ namespace {
 constexpr size_t kHeaderArea = 1024;   // the header marker may stand anywhere in these bytes
 constexpr size_t kVersionBytes = 10;   // bytes read after the marker for the version text
 constexpr size_t kPSMarkerArea = 20;   // "PDF-" is looked for this far behind "%!PS-Adobe-"
+constexpr size_t kDamagedMarkerArea = 5;  // "PDF-" without its "%" counts at the start of a file
 constexpr size_t kLinearizedArea = 1024;
+// Offsets are 32-bit signed throughout.
+constexpr size_t kMaxSourceBytes = static_cast<size_t>(INT32_MAX);
+
+constexpr const char* kNotAPDF = "not a PDF file";
+constexpr const char* kTooLarge = "too large: files of 2 GiB or more cannot be read";
+constexpr const char* kBeyondRepair = "damaged beyond repair: no usable cross-reference data and no catalog";
 
 // Entries that describe the source's own cross-reference data; a saved file has a single
 // classic table, and a stale XRefStm or DecodeParms would send readers to the old layout.
@@ -34,6 +42,38 @@ bool VersionRun(std::string_view text, std::string& version) {
   if (std::count(run.begin(), run.end(), '.') > 1) return false;
   version = std::string(run);
   return true;
+}
+
+// The header check on the first bytes of a file: "%PDF-" (or "%!PS-Adobe-" with "PDF-" behind
+// it) and a version run, anywhere in the first 1024 bytes. A marker at the very start whose
+// "%" was lost or damaged ("PDF-1.4", "xPDF-1.4") is taken as the marker. offset receives where the PDF
+// marker starts (0 for a PostScript wrapper).
+bool ReadHeader(std::string_view head, std::string& versionText, int32_t& offset) {
+  head = head.substr(0, kHeaderArea);
+  bool ok = false;
+  std::string version;
+  size_t pdf = head.find("%PDF-");
+  size_t markerEnd = pdf == std::string_view::npos ? pdf : pdf + 5;
+  if (pdf == std::string_view::npos) {
+    pdf = head.substr(0, kDamagedMarkerArea).find("PDF-");
+    markerEnd = pdf == std::string_view::npos || pdf + 4 >= head.size() || !IsDigit(head[pdf + 4]) ? std::string_view::npos : pdf + 4;
+  }
+  if (markerEnd != std::string_view::npos && VersionRun(head.substr(markerEnd), version)) {
+    versionText = version;
+    offset = static_cast<int32_t>(pdf);
+    ok = true;
+  }
+  size_t ps = head.find("%!PS-Adobe-");
+  if (ps != std::string_view::npos) {
+    std::string_view area = head.substr(ps + 11, kPSMarkerArea);
+    size_t marker = area.find("PDF-");
+    if (marker != std::string_view::npos && VersionRun(head.substr(ps + 11 + marker + 4), version)) {
+      versionText = version;
+      offset = 0;
+      ok = true;
+    }
+  }
+  return ok;
 }
 
 }  // namespace
@@ -58,11 +98,25 @@ bool TPDFDocument::LoadFromStream(std::istream& in, std::string_view password) {
 
 bool TPDFDocument::LoadFromFile(const std::string& path, std::string_view password) {
   PrepareLoad();
-  if (!Source_.ReadFile(path, static_cast<size_t>(INT32_MAX))) {
-    Clear();
-    return false;
-  }
-  return Load(password);
+  // The header comes first: a file that is no PDF is not read whole, and one too large to be
+  // addressed is reported as such.
+  TBytes head;
+  size_t size = 0;
+  std::string version;
+  int32_t offset = 0;
+  const char* reason = nullptr;
+  if (!TPDFSourceBytes::ReadHead(path, kHeaderArea, head, size) ||
+      (ReadHeader(head, version, offset) && size <= kMaxSourceBytes && !Source_.ReadFile(path, kMaxSourceBytes)))
+    reason = std::strerror(errno);
+  else if (!ReadHeader(head, version, offset))
+    reason = kNotAPDF;
+  else if (size > kMaxSourceBytes)
+    reason = kTooLarge;
+  if (!reason) return Load(password);
+  Clear();
+  OpenSecurity(password);
+  FailureReason_ = reason;
+  return false;
 }
 
 void TPDFDocument::PrepareLoad() {
@@ -70,6 +124,10 @@ void TPDFDocument::PrepareLoad() {
   XRefItems_.clear();
   Recorded_.clear();
   TrailerTaken_ = false;
+  TableDamaged_ = false;
+  TableBoundaries_.clear();
+  TableXRefStreams_.clear();
+  FailureReason_.clear();
 }
 
 bool TPDFDocument::LoadFromString(TBytes bytes, std::string_view password) {
@@ -87,8 +145,10 @@ bool TPDFDocument::Load(std::string_view password) {
     ok = false;
   }
   if (!ok) {
+    std::string reason = FailureReason_.empty() ? std::string(kBeyondRepair) : FailureReason_;
     Clear();
     XRefItems_.clear();
+    FailureReason_ = std::move(reason);
     opened = false;
   }
   Recorded_.clear();
@@ -107,45 +167,44 @@ void TPDFDocument::OpenSecurity(std::string_view password) {
 }
 
 bool TPDFDocument::LoadSteps(std::string_view password, bool& opened) {
-  // Offsets are 32-bit signed throughout.
-  if (Source_.size() > static_cast<size_t>(INT32_MAX)) return false;
-  if (!CheckHeader()) return false;
-  if (!ReadCrossReference()) return false;
+  if (Source_.size() > kMaxSourceBytes) {
+    FailureReason_ = kTooLarge;
+    return false;
+  }
+  if (!CheckHeader()) {
+    FailureReason_ = kNotAPDF;
+    return false;
+  }
+  const bool tableRead = ReadCrossReference();
+  bool sound = tableRead && !TableDamaged_ && EntriesSound();
+  BuildStore(TableBoundaries_);
   OpenSecurity(password);
   opened = true;
+  if (sound && !CatalogSound()) sound = false;
+  if (!sound && !Repair(password) && !tableRead) return false;
+  Unreadable_ = CatalogUnreadable();
   // The page tree selects its first page once it can prepare pages.
   RebuildPageTree();
   DetectLinearization();
   return true;
 }
 
-bool TPDFDocument::CheckHeader() {
-  std::string_view head = Source_.View().substr(0, kHeaderArea);
-  bool ok = false;
-  std::string version;
-  size_t pdf = head.find("%PDF-");
-  if (pdf != std::string_view::npos && VersionRun(Source_.View().substr(pdf + 5), version)) {
-    Version = version;
-    ok = true;
-  }
-  size_t ps = head.find("%!PS-Adobe-");
-  if (ps != std::string_view::npos) {
-    std::string_view area = Source_.View().substr(ps + 11, kPSMarkerArea);
-    size_t marker = area.find("PDF-");
-    if (marker != std::string_view::npos &&
-        VersionRun(Source_.View().substr(ps + 11 + marker + 4), version)) {
-      Version = version;
-      ok = true;
-    }
-  }
-  return ok;
+void TPDFDocument::DropCrossReferenceKeys(TPDFDictionary& trailer) {
+  for (const char* key : kTrailerKeysDropped) trailer.DeleteKey(key);
 }
 
+bool TPDFDocument::CheckHeader() { return ReadHeader(Source_.View(), Version, HeaderOffset_); }
+
 bool TPDFDocument::ReadCrossReference() {
-  TPDFXRefReader reader(Source_.View());
+  TPDFXRefReader reader(Source_.View(), HeaderOffset_);
   reader.OnEntry = [this](int32_t num, int32_t second, char kind, int32_t third) {
     if (kind != kXRefInUse && kind != kXRefCompressed) return;
-    if (num < 0 || num > kMaxObjectNumber) return;
+    // Object number 0 heads the free list and never names an object (ISO 32000-1, 7.5.4).
+    if (num <= 0) return;
+    if (num > kMaxObjectNumber) {
+      DroppedObjects_ = true;
+      return;
+    }
     const size_t n = static_cast<size_t>(num);
     if (Recorded_.size() <= n) Recorded_.resize(std::max(n + 1, Recorded_.size() * 2));
     if (Recorded_[n]) return;
@@ -169,7 +228,7 @@ bool TPDFDocument::ReadCrossReference() {
     TPDFObject* obj = Parser_->Parse(text);
     TPDFDictionary* dict = obj ? obj->AsDictionary() : nullptr;
     if (!dict) return;
-    for (const char* key : kTrailerKeysDropped) dict->DeleteKey(key);
+    DropCrossReferenceKeys(*dict);
     TPDFStructure::Hold(dict);
     TPDFDictionary* old = Trailer_;
     Trailer_ = dict;
@@ -179,7 +238,9 @@ bool TPDFDocument::ReadCrossReference() {
   };
   const bool ok = reader.ReadSection(reader.FindStartXRef());
   XRefItems_.shrink_to_fit();
-  BuildStore(reader.DataBoundaries());
+  TableDamaged_ = reader.Damaged();
+  TableBoundaries_ = reader.DataBoundaries();
+  TableXRefStreams_ = reader.XRefStreamObjects();
   return ok;
 }
 
@@ -188,12 +249,19 @@ void TPDFDocument::BuildStore(const std::vector<int32_t>& boundaries) {
   items.reserve(XRefItems_.size());
   for (const TXRefItem& item : XRefItems_)
     if (item.InUse) items.push_back(&item);
-  std::stable_sort(items.begin(), items.end(),
-                   [](const TXRefItem* a, const TXRefItem* b) { return a->Offset < b->Offset; });
+  // Members of object streams (offset 0) stay together by stream, so reading them in store
+  // order decodes each stream once.
+  std::stable_sort(items.begin(), items.end(), [](const TXRefItem* a, const TXRefItem* b) {
+    if (a->Offset != b->Offset) return a->Offset < b->Offset;
+    return a->ContainerNum != b->ContainerNum ? a->ContainerNum < b->ContainerNum : a->Index < b->Index;
+  });
+  for (auto& slot : Store_) slot->ReleaseValue();
+  HasMembers_ = false;
   Store_.clear();
   Index_.clear();
   Highest_ = 0;
   HighestStale_ = false;
+  ObjStm_ = {};
   Store_.reserve(items.size());
   Index_.reserve(items.size());
   const int64_t sourceSize = static_cast<int64_t>(Source_.size());
@@ -253,48 +321,69 @@ std::string_view TPDFDocument::SpanOf(const TPDFIndObj& slot) const {
   return Source_.View().substr(static_cast<size_t>(start), static_cast<size_t>(length));
 }
 
+bool IsObjectStream(const TPDFStream* stream) {
+  if (!stream) return false;
+  const TBytes type = stream->Dict->GetType();
+  // The /Type of a stream the cross-reference data name as a container can be wrong; /N and
+  // /First say what it is.
+  return type == "ObjStm" || (type != "XRef" && stream->Dict->GetNumber("N", 0) > 0 && stream->Dict->GetNumber("First", 0) > 0);
+}
+
+const TPDFDocument::TObjStmCache* TPDFDocument::ObjectStreamOf(TPDFStream* stream) {
+  const double first = stream->Dict->GetNumber("First", 0);
+  const double count = stream->Dict->GetNumber("N", 0);
+  if (!(first > 0) || !(count > 0)) return nullptr;
+  TBytes dictText = stream->Dict->ToText();
+  if (ObjStm_.Stream != stream || ObjStm_.Encoded != stream->Data || ObjStm_.DictText != dictText) {
+    ObjStm_ = {};
+    ObjStm_.Stream = stream;
+    ObjStm_.Encoded = stream->Data;
+    ObjStm_.DictText = std::move(dictText);
+    // A stream that cannot be decoded (a bomb among them) is remembered as such, so its members
+    // do not decode it again one by one.
+    ObjStm_.Usable = stream->DecodeData(ObjStm_.Decoded);
+    ObjStm_.First = static_cast<int32_t>(std::min<double>(first, INT32_MAX));
+    // The header pairs "num offset", read in place up to the 2 x N numbers needed.
+    const std::string_view header = std::string_view(ObjStm_.Decoded).substr(0, static_cast<size_t>(ObjStm_.First));
+    const double wanted = 2 * count;
+    TPDFStructure pool;
+    size_t p = 0;
+    while (static_cast<double>(ObjStm_.Header.size()) < wanted) {
+      size_t end = 0;
+      TPDFObject* item = pool.Parse(header.substr(p), &end);
+      if (!item) break;
+      const bool isNumber = item->Kind() == TPDFKind::Numeric;
+      ObjStm_.Header.emplace_back(isNumber, isNumber ? static_cast<TPDFNumeric*>(item)->Value : 0.0);
+      p += end;
+      if (pool.Count() > 4096) pool.Reset();
+    }
+  }
+  return ObjStm_.Usable ? &ObjStm_ : nullptr;
+}
+
 bool TPDFDocument::FindMemberBytes(const TPDFIndObj& slot, TBytes& bytes) {
   TPDFIndObj* container = FindObject(slot.ContainerNum, 0);
   if (!container || container == &slot) return false;
   TPDFObject* value = container->GetValue();
   TPDFStream* stream = value ? value->AsStream() : nullptr;
-  if (!stream || stream->Dict->GetType() != "ObjStm") return false;
+  if (!IsObjectStream(stream)) return false;
   // Members are decrypted with their container.
   container->EnsureDecrypted();
-  const double first = stream->Dict->GetNumber("First", 0);
   const double count = stream->Dict->GetNumber("N", 0);
-  if (!(first > 0) || !(count > 0) || slot.Index < 0 || slot.Index >= count) return false;
-
-  TBytes dictText = stream->Dict->ToText();
-  if (ObjStm_.Stream != stream || ObjStm_.Encoded != stream->Data || ObjStm_.DictText != dictText) {
-    ObjStm_ = {};
-    ObjStm_.Decoded = DecodeStructuralStream(*stream);
-    ObjStm_.First = static_cast<int32_t>(std::min<double>(first, INT32_MAX));
-    TBytes header = "[ " + ObjStm_.Decoded.substr(0, static_cast<size_t>(ObjStm_.First)) + " ]";
-    TPDFStructure pool;
-    TPDFObject* parsed = pool.Parse(header);
-    if (TPDFArray* a = parsed ? parsed->AsArray() : nullptr) {
-      ObjStm_.Header.reserve(static_cast<size_t>(a->Count()));
-      for (TPDFObject* item : a->Items()) {
-        bool isNumber = item && item->Kind() == TPDFKind::Numeric;
-        ObjStm_.Header.emplace_back(isNumber, isNumber ? static_cast<TPDFNumeric*>(item)->Value : 0.0);
-      }
-    }
-    ObjStm_.Stream = stream;
-    ObjStm_.Encoded = stream->Data;
-    ObjStm_.DictText = std::move(dictText);
-  }
-  const auto& h = ObjStm_.Header;
+  if (slot.Index < 0 || slot.Index >= count) return false;
+  const TObjStmCache* objStm = ObjectStreamOf(stream);
+  if (!objStm) return false;
+  const auto& h = objStm->Header;
   const size_t i = static_cast<size_t>(slot.Index);
   if (static_cast<double>(h.size()) < 2 * count) return false;
   if (!h[2 * i].first || h[2 * i].second != slot.ObjNum || !h[2 * i + 1].first) return false;
-  const double dataSize = static_cast<double>(ObjStm_.Decoded.size());
-  double start = ObjStm_.First + h[2 * i + 1].second;
+  const double dataSize = static_cast<double>(objStm->Decoded.size());
+  double start = objStm->First + h[2 * i + 1].second;
   double end = dataSize;
   if (i + 1 < static_cast<size_t>(count) && 2 * i + 3 < h.size() && h[2 * i + 3].first)
-    end = ObjStm_.First + h[2 * i + 3].second;
+    end = objStm->First + h[2 * i + 3].second;
   if (!(start >= 0) || start > dataSize) return false;
   end = std::clamp(end, start, dataSize);
-  bytes = ObjStm_.Decoded.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+  bytes = objStm->Decoded.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
   return true;
 }

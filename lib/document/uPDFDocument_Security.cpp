@@ -64,3 +64,21 @@ bool TPDFDocument::SaveBlocked() {
   if (ChangeBlock() == TPDFChangeBlock::None) return false;
   return Modified_ || HasMembers_;
 }
+
+TPDFSaveRefusal TPDFDocument::SaveRefusal() {
+  if (SaveBlocked()) return TPDFSaveRefusal::Encrypted;
+  if (Unreadable_) return TPDFSaveRefusal::Unreadable;
+  if (DroppedObjects_) return TPDFSaveRefusal::ObjectNumbers;
+  return TPDFSaveRefusal::None;
+}
+
+std::string TPDFDocument::SaveRefusalText(TPDFSaveRefusal refusal) {
+  switch (refusal) {
+    case TPDFSaveRefusal::Encrypted: return ChangeBlockMessage(ChangeBlock());
+    case TPDFSaveRefusal::Unreadable:
+      return "The document's catalog or page tree could not be read: saving it would write an empty document.";
+    case TPDFSaveRefusal::ObjectNumbers:
+      return "The document has objects numbered above " + std::to_string(kMaxObjectNumber) + ", which cannot be written.";
+    default: return {};
+  }
+}

@@ -7,6 +7,7 @@
 #include "uPDFDocument.h"
 #include "uPDFFontFallback.h"
 #include "uPDFOutput.h"
+#include "uPDFSafeFileOutput.h"
 
 namespace {
 
@@ -39,6 +40,16 @@ void AppendTrailer(const TPDFDictionary& trailer, std::string& out) {
     if (out.back() != '\n') out.push_back('\n');
   }
   out += ">>\n";
+}
+
+// The version written in the header: the document's, when it is one ("1.7"); readers take a
+// header without a digit, a point and a digit as no header at all.
+constexpr std::string_view kDefaultVersion = "1.4";
+
+std::string HeaderVersion(const std::string& version) {
+  const size_t point = version.find('.');
+  const bool wellFormed = point != std::string::npos && point > 0 && point + 1 < version.size();
+  return wellFormed ? version : std::string(kDefaultVersion);
 }
 
 std::string ObjHeader(int32_t num, int32_t gen, std::string_view keyword) {
@@ -76,6 +87,9 @@ void TPDFDocument::WriteObject(TPDFOutput& out, TPDFIndObj& slot, TPDFSecuritySt
   std::string_view rest;
   if (!slot.Compressed && !slot.Parsed && !slot.Unloaded && !SplitObjectText(SpanOf(slot), slot.ObjNum, slot.GenNum, rest))
     slot.GetValue();  // a span holding another object's text (a wrong offset) would give the table a false entry
+  // The source of a repaired document is not to be trusted byte for byte (stream lengths,
+  // junk between objects): every object is written anew.
+  if (Repaired_ && !slot.Parsed && !slot.Unloaded) slot.GetValue();
   if (slot.Parsed) {
     owned = state == TPDFSecurityState::Handled ? EncryptedText(slot) : slot.GetText();
     text = owned;
@@ -104,14 +118,19 @@ void TPDFDocument::WriteObject(TPDFOutput& out, TPDFIndObj& slot, TPDFSecuritySt
 }
 
 bool TPDFDocument::SaveTo(TPDFOutput& out) {
+  FailureReason_.clear();
   try {
-    if (SaveBlocked()) return false;
+    const TPDFSaveRefusal refusal = SaveRefusal();
+    if (refusal != TPDFSaveRefusal::None) {
+      FailureReason_ = SaveRefusalText(refusal);
+      return false;
+    }
     // Drawing on the current page reaches its content stream when the stream is read.
     PageTree_->FlushDrawing();
     // Embedded fonts are subset for every glyph drawn so far.
     if (FontFallback_) FontFallback_->Flush();
     XRefItems_.clear();
-    out.Write("%PDF-" + Version + "\n");
+    out.Write("%PDF-" + HeaderVersion(Version) + "\n");
     out.Write(std::string_view(kBinaryComment, sizeof(kBinaryComment) - 1));
     const int32_t highest = Store_.empty() ? 0 : std::max(0, HighestObjectNumber());
     XRefItems_.resize(static_cast<size_t>(highest) + 1);
@@ -158,6 +177,8 @@ bool TPDFDocument::SaveTo(TPDFOutput& out) {
     // /Size is the number of table entries (ISO 32000-1, 7.5.5). A source's stale value would
     // send readers after objects the table does not have, so the written trailer states the
     // table's; the held trailer keeps its own.
+    // A trailer without /Size (a damaged source) gets it, as the table needs it.
+    if (!Trailer_->Contains("Size")) SetSize(static_cast<int32_t>(XRefItems_.size()));
     TPDFObject* size = Trailer_->GetValue("Size", false);
     TPDFNumeric* number = size && size->Kind() == TPDFKind::Numeric ? static_cast<TPDFNumeric*>(size) : nullptr;
     const double heldSize = number ? number->Value : 0;
@@ -167,7 +188,11 @@ bool TPDFDocument::SaveTo(TPDFOutput& out) {
     table += "startxref\n" + std::to_string(tableOffset) + "\n%%EOF\n";
     out.Write(table);
     return true;
+  } catch (const std::exception& e) {
+    FailureReason_ = e.what();
+    return false;
   } catch (...) {
+    FailureReason_ = "the document could not be written";
     return false;
   }
 }
@@ -185,8 +210,17 @@ TBytes TPDFDocument::SaveToString() {
 }
 
 bool TPDFDocument::SaveToFile(const std::string& fileName) {
+  // A refused save creates nothing, not even the temporary file.
+  const TPDFSaveRefusal refusal = SaveRefusal();
+  if (refusal != TPDFSaveRefusal::None) {
+    FailureReason_ = SaveRefusalText(refusal);
+    return false;
+  }
   TPDFSafeFileOutput output(fileName);
-  if (!output.IsOpen()) return false;
-  if (!SaveTo(output)) return false;
-  return output.Commit();
+  if (!output.IsOpen() || !SaveTo(output) || !output.Commit()) {
+    if (!output.Error().empty()) FailureReason_ = output.Error();
+    return false;
+  }
+  FailureReason_.clear();
+  return true;
 }

@@ -32,15 +32,15 @@ bool SplitObjectText(std::string_view text, int32_t num, int32_t gen, std::strin
   if (!RunEquals(numRun, num) || !RunEquals(genRun, gen)) return false;
   while (p < text.size() && IsPDFWhitespace(static_cast<unsigned char>(text[p]))) ++p;
   rest = text.substr(p);
-  size_t keywordEnd;
-  if (rest.starts_with("obj<<") || rest.starts_with("obj[")) {
-    keywordEnd = 3;
-  } else {
-    keywordEnd = 0;
-    while (keywordEnd < rest.size() && !IsPDFWhitespace(static_cast<unsigned char>(rest[keywordEnd]))) ++keywordEnd;
+  // The keyword ends where a token ends: at whitespace, a delimiter ("obj<<", "obj/Name",
+  // "obj(text)") or the end.
+  constexpr std::string_view kKeyword = "obj";
+  if (!rest.starts_with(kKeyword)) return false;
+  if (rest.size() > kKeyword.size()) {
+    const unsigned char next = static_cast<unsigned char>(rest[kKeyword.size()]);
+    if (!IsPDFWhitespace(next) && !IsPDFDelimiter(next)) return false;
   }
-  if (rest.substr(0, keywordEnd) != "obj") return false;
-  rest.remove_prefix(keywordEnd);
+  rest.remove_prefix(kKeyword.size());
   while (!rest.empty() && IsPDFWhitespace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
   return true;
 }
@@ -131,7 +131,9 @@ void TPDFIndObj::Parse() {
     if (SplitObjectText(text, ObjNum, GenNum, rest)) {
       value = pool.Parse(rest);
       if (value && value->Kind() == TPDFKind::Dictionary) {
-        TStreamDataSpan span = FindStreamData(rest, [&doc](int32_t n, int32_t g) { return doc.LookupIndirect(n, g); });
+        // Lengths of a repaired document are checked against "endstream".
+        TStreamDataSpan span =
+            FindStreamData(rest, [&doc](int32_t n, int32_t g) { return doc.LookupIndirect(n, g); }, doc.Repaired());
         if (span.Found) {
           TPDFStream* stream = pool.NewStream(TBytes(rest.substr(span.Start, span.Length)));
           TPDFDictionary* fresh = stream->Dict;

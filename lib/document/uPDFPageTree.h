@@ -133,7 +133,8 @@ class TPDFPageTree {
   // ---- current page content and attributes ----
   // Copies /Resources, /MediaBox, /CropBox and /Rotate the page inherits into the page.
   void LocalizeInherited();
-  // Joins all content streams of the page into the first one, wrapped in q ... Q.
+  // Joins all content streams of the page into the first one, wrapped in q ... Q; nothing
+  // changes when a stream has a filter the library cannot decode.
   void CombineLayers();
   // Appends a new library-made stream to the page and draws into it from now on.
   void NewLayer();

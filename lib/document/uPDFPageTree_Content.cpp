@@ -63,7 +63,11 @@ bool HasDrawableFilter(const TPDFStream* stream) {
   return text == "/FlateDecode" || text == "[ /FlateDecode ]" || text == "[ /ASCII85Decode /FlateDecode ]";
 }
 
-TBytes DrawableText(const TPDFStream* stream) { return stream->DecodedData(); }
+TBytes DrawableText(const TPDFStream* stream) {
+  TBytes text;
+  stream->DecodeData(text);
+  return text;
+}
 
 }  // namespace pagetree
 
@@ -218,13 +222,29 @@ void TPDFPageTree::NewLayer() {
 void TPDFPageTree::CombineLayers() {
   if (!Page_ || !Parser_ || !Parser_->OnNewIndirect) return;
   FlushDrawing();
+  // A stream the library cannot decode would be written back as garbage: the page keeps its
+  // layers, untouched.
+  TPDFObject* contents0 = Page_->GetValue(kContents, true);
+  auto decodable = [](TPDFObject* item) {
+    TPDFStream* s = item ? item->AsStream() : nullptr;
+    TBytes scratch;
+    return !s || s->DecodeData(scratch);
+  };
+  if (TPDFArray* a = contents0 ? contents0->AsArray() : nullptr) {
+    for (int i = 0; i < a->Count(); ++i)
+      if (!decodable(a->ItemResolved(i))) return;
+  } else if (!decodable(contents0)) {
+    return;
+  }
   MakeDrawable(true);
   TPDFArray* contents = ContentsArray(true);
   if (ContentStreams_.empty()) return;
   TBytes text = "q\n";
   for (size_t i = 0; i < ContentStreams_.size(); ++i) {
     if (i > 0) text.push_back(' ');
-    text += ContentStreams_[i]->DecodedData();
+    TBytes data;
+    ContentStreams_[i]->DecodeData(data);
+    text += data;
   }
   text += "\nQ\n";
   TPDFStream* first = ContentStreams_.front();

@@ -51,7 +51,39 @@ bool TPDFSourceBytes::ReadFile(const std::string& path, size_t maxSize) {
     }
     BlockSize_ = got;
   }
+  const int error = errno;
   ::close(fd);
   if (!ok) Clear();
+  errno = error;  // for the caller's message
+  return ok;
+}
+
+bool TPDFSourceBytes::ReadHead(const std::string& path, size_t count, std::string& head, size_t& fileSize) {
+  head.clear();
+  fileSize = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && !S_ISREG(st.st_mode)) {
+    errno = EISDIR;  // not a plain file: nothing to read as a document
+    ok = false;
+  }
+  if (ok) {
+    fileSize = static_cast<size_t>(st.st_size);
+    head.resize(count);
+    size_t got = 0;
+    while (got < count) {
+      ssize_t r = ::read(fd, head.data() + got, count - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) ok = false;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    head.resize(got);
+  }
+  const int error = errno;
+  ::close(fd);
+  errno = error;
   return ok;
 }

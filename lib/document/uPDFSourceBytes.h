@@ -18,9 +18,12 @@ class TPDFSourceBytes {
   size_t size() const { return View().size(); }
   void Clear();
   void Assign(std::string&& bytes);
-  // Reads the whole regular file at path; false (and empty) when that fails or the file is
-  // larger than maxSize.
+  // Reads the whole regular file at path; false (and empty, errno set) when that fails or the
+  // file is larger than maxSize.
   bool ReadFile(const std::string& path, size_t maxSize);
+  // The first (up to) count bytes of the regular file at path and its size; false, with errno
+  // set, when it cannot be read.
+  static bool ReadHead(const std::string& path, size_t count, std::string& head, size_t& fileSize);
 
  private:
   void FreeBlock();

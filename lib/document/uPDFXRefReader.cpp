@@ -4,7 +4,6 @@
 #include <string>
 
 #include "uPDFParser.h"
-#include "uPDFStreamDecode.h"
 
 namespace {
 
@@ -13,7 +12,9 @@ constexpr int64_t kStartXRefWindow = 5000;    // the offset is looked for before
 constexpr int64_t kSectionSlack = 10;         // the keyword may lie this far before the offset
 constexpr int64_t kSectionWindow = 40;
 constexpr int64_t kHeaderWindow = 20;
-constexpr int64_t kEntrySize = 20;            // fixed size of a classic entry
+constexpr int64_t kEntrySize = 20;            // size of a classic entry as the standard writes it
+constexpr int64_t kEntryLineSearch = 24;      // an unreadable entry is skipped to its line end within this
+constexpr int32_t kFreeHeadGeneration = 65535;
 constexpr int64_t kTrailerWindow = 2048;
 constexpr int64_t kStreamDictWindow = 2048;
 constexpr int64_t kEndObjWindow = 48;         // "endstream" and "endobj" behind stream data
@@ -67,20 +68,37 @@ int32_t TPDFXRefReader::FindStartXRef() {
   return NumberOr(Source_.substr(begin, end - begin), 0);
 }
 
-bool TPDFXRefReader::ReadSection(int32_t offset) { return ReadSectionAt(offset, 0); }
+bool TPDFXRefReader::ReadSection(int32_t offset) {
+  const bool read = ReadSectionAt(offset, 0);
+  if (!read) Damaged_ = true;
+  return read;
+}
 
 bool TPDFXRefReader::ReadSectionAt(int32_t offset, int depth) {
-  if (depth >= kMaxXRefSections) return false;
-  if (!Visited_.insert(offset).second) return true;
+  if (depth >= kMaxXRefSections) {
+    Damaged_ = true;
+    return false;
+  }
+  if (!Visited_.insert(offset).second) {
+    Damaged_ = true;  // the chain loops: it ends here
+    return true;
+  }
   int found = ReadSectionNear(offset, depth);
-  if (found >= 0) return found == 1;
+  if (found == 1) return true;
   // An offset that names blank lines or comments in front of the section: look again at the
   // first token behind them.
-  if (offset >= 0 && static_cast<size_t>(offset) < Source_.size()) {
+  if (found < 0 && offset >= 0 && static_cast<size_t>(offset) < Source_.size()) {
     size_t token = SkipPDFWhitespace(Source_, static_cast<size_t>(offset));
-    if (token > static_cast<size_t>(offset) + kSectionSlack && token < Source_.size())
-      return ReadSectionNear(static_cast<int32_t>(token), depth) == 1;
+    if (token > static_cast<size_t>(offset) + kSectionSlack && token < Source_.size()) {
+      found = ReadSectionNear(static_cast<int32_t>(token), depth);
+      if (found == 1) return true;
+    }
   }
+  // Offsets counted from the header of a file with bytes in front of it.
+  if (HeaderOffset_ > 0 && offset >= 0 && int64_t{offset} + HeaderOffset_ <= INT32_MAX &&
+      ReadSectionNear(offset + HeaderOffset_, depth) == 1)
+    return true;
+  Damaged_ = true;
   return false;
 }
 
@@ -114,6 +132,57 @@ int TPDFXRefReader::ReadSectionNear(int32_t offset, int depth) {
   return -1;
 }
 
+namespace {
+
+int64_t SkipBlanks(std::string_view s, int64_t p) {
+  while (p < static_cast<int64_t>(s.size()) && IsPDFWhitespace(static_cast<unsigned char>(s[p]))) ++p;
+  return p;
+}
+
+int64_t SkipDigits(std::string_view s, int64_t p) {
+  while (p < static_cast<int64_t>(s.size()) && IsDigit(s[p])) ++p;
+  return p;
+}
+
+}  // namespace
+
+void TPDFXRefReader::ReadEntries(int64_t& p, int32_t first, int32_t count,
+                                 std::vector<std::pair<int32_t, int32_t>>& sectionObjects) {
+  const int64_t size = static_cast<int64_t>(Source_.size());
+  for (int64_t j = 0; j < count; ++j) {
+    const int64_t start = SkipBlanks(Source_, p);
+    const int64_t offsetEnd = SkipDigits(Source_, start);
+    const int64_t genStart = SkipBlanks(Source_, offsetEnd);
+    const int64_t genEnd = SkipDigits(Source_, genStart);
+    const int64_t kindAt = SkipBlanks(Source_, genEnd);
+    const char kind = kindAt < size ? Source_[kindAt] : '\0';
+    int32_t offset = 0, gen = 0;
+    const bool ok = offsetEnd > start && genStart > offsetEnd && genEnd > genStart && kindAt > genEnd &&
+                    (kind == kXRefInUse || kind == kXRefFree) &&
+                    ParseInt32(Source_.substr(start, offsetEnd - start), offset) &&
+                    ParseInt32(Source_.substr(genStart, genEnd - genStart), gen);
+    if (!ok) {
+      Damaged_ = true;
+      // No entry starts here: the table is shorter than its count says.
+      if (start >= size || !IsDigit(Source_[start])) {
+        p = start;
+        return;
+      }
+      const size_t eol = ReadWindow(start, kEntryLineSearch).find_first_of("\r\n");
+      p = start + (eol == std::string_view::npos ? kEntrySize : static_cast<int64_t>(eol));
+      continue;
+    }
+    p = kindAt + 1;
+    // "1 n" whose first entry is the free-list head means "0 n" (an old writer's slip).
+    if (j == 0 && first == 1 && kind == kXRefFree && offset == 0 && gen == kFreeHeadGeneration) first = 0;
+    const int64_t num = int64_t{first} + j;
+    if (num > INT32_MAX) return;
+    Entry(static_cast<int32_t>(num), offset, kind, gen);
+    if (kind == kXRefInUse && sectionObjects.size() < kMaxIndirectLookups)
+      sectionObjects.emplace_back(static_cast<int32_t>(num), offset);
+  }
+}
+
 bool TPDFXRefReader::ReadXRefTable(int64_t p, int depth) {
   const int64_t size = static_cast<int64_t>(Source_.size());
   // In-use objects of this table, so that an indirect Prev can be followed.
@@ -128,20 +197,8 @@ bool TPDFXRefReader::ReadXRefTable(int64_t p, int depth) {
     s = p;
     while (p < size && IsDigit(Source_[p])) ++p;
     const int32_t count = NumberOr(Source_.substr(s, p - s), 0);
-    while (p < size && !IsDigit(Source_[p])) ++p;
     if (first < 0 || count < 1) break;
-    std::string_view e = ReadWindow(p, int64_t{count} * kEntrySize);
-    for (int64_t j = 0; j < count; ++j) {
-      const size_t at = static_cast<size_t>(j * kEntrySize);
-      if (at + 18 > e.size()) break;  // the entry's kind byte lies beyond the source
-      const int64_t num = int64_t{first} + j;
-      if (num > INT32_MAX) break;
-      const int32_t offset = NumberOr(e.substr(at, 10), 0);
-      Entry(static_cast<int32_t>(num), offset, e[at + 17], NumberOr(e.substr(at + 11, 5), 0));
-      if (e[at + 17] == kXRefInUse && sectionObjects.size() < kMaxIndirectLookups)
-        sectionObjects.emplace_back(static_cast<int32_t>(num), offset);
-    }
-    p += int64_t{count} * kEntrySize;
+    ReadEntries(p, first, count, sectionObjects);
   }
   std::string_view w = ReadWindow(p, kTrailerWindow);
   size_t t = w.find("trailer");
@@ -190,6 +247,9 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
   int32_t declaredSize = 0;
   if (!dict || dict->GetType() != "XRef" || !DirectInteger(dict, "Size", declaredSize)) return false;
   Boundaries_.insert(static_cast<int32_t>(objStart));
+  const int64_t numEnd = SkipDigits(Source_, objStart);
+  int32_t num = 0;
+  if (ParseInt32(Source_.substr(objStart, numEnd - objStart), num)) XRefStreams_.emplace_back(num, static_cast<int32_t>(objStart));
 
   std::vector<std::pair<int32_t, int32_t>> ranges;
   if (TPDFArray* index = dict->GetArray("Index")) {
@@ -230,7 +290,8 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
 
     TPDFStream* stream = pool.NewStream(TBytes(raw));
     stream->SetDictionary(dict);
-    const TBytes data = DecodeStructuralStream(*stream);
+    TBytes data;
+    if (!stream->DecodeData(data)) Damaged_ = true;
     int w1 = NumberItem(widths, 0), w2 = NumberItem(widths, 1), w3 = NumberItem(widths, 2);
     size_t pos = 0;
     auto field = [&](int width) -> int32_t {
@@ -246,7 +307,10 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
     for (const auto& [first, count] : ranges) {
       if (entrySize == 0) break;
       for (int64_t j = 0; j < count; ++j) {
-        if (pos + entrySize > data.size()) break;
+        if (pos + entrySize > data.size()) {
+          Damaged_ = true;  // the ranges need more entries than the data hold
+          break;
+        }
         const int64_t num = int64_t{first} + j;
         if (num > INT32_MAX) break;
         const int32_t type = w1 == 0 ? 1 : field(w1);
@@ -260,6 +324,8 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
         }
       }
     }
+  } else {
+    Damaged_ = true;  // no W, no data or no direct Length: the section's entries are unknown
   }
   if (OnTrailer) OnTrailer(dict->ToText());
   if (prev >= 1) return ReadSectionAt(prev, depth + 1);

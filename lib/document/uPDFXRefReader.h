@@ -2,6 +2,14 @@
 // streams, hybrid files (XRefStm) and the Prev chain, newest section first. It keeps no table:
 // every entry and every trailer goes to the owner's callbacks, and the owner decides which
 // entry wins.
+//
+// Classic tables are read leniently where the intent is plain: entries of 19 to 21 bytes and
+// fields apart by any blanks (each entry is read as offset, generation and kind), "xref" and
+// the entries without line breaks, and a first subsection that claims to start at object 1
+// while its first entry is the head of the free list (it starts at 0). A section offset that
+// misses its keyword is tried again counted from the header when bytes precede "%PDF-".
+// Whatever the reader had to skip, and a Prev chain that loops, is reported by Damaged(): the
+// owner then checks the entries against the file and rebuilds the index when they fail.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +38,9 @@ class TPDFXRefReader {
   // The text of one trailer dictionary (a cross-reference stream's dictionary included).
   using TTrailerEvent = std::function<void(const TBytes& text)>;
 
-  // source is not copied and must outlive the reader.
-  explicit TPDFXRefReader(std::string_view source) : Source_(source) {}
+  // source is not copied and must outlive the reader. headerOffset is where "%PDF-" starts.
+  explicit TPDFXRefReader(std::string_view source, int32_t headerOffset = 0)
+      : Source_(source), HeaderOffset_(headerOffset) {}
 
   TEntryEvent OnEntry;
   TTrailerEvent OnTrailer;
@@ -48,14 +57,27 @@ class TPDFXRefReader {
   // a copied object never carries old cross-reference text along.
   std::vector<int32_t> DataBoundaries() const { return {Boundaries_.begin(), Boundaries_.end()}; }
 
+  // (object number, offset) of every cross-reference stream read. Writers often give such a
+  // stream a wrong entry of its own, which no reader needs.
+  const std::vector<std::pair<int32_t, int32_t>>& XRefStreamObjects() const { return XRefStreams_; }
+
   // Bytes of the source in [start, start + length), cut to the source.
   std::string_view ReadWindow(int64_t start, int64_t length) const;
+
+  // Something was skipped or did not add up: an entry that could not be read, a section
+  // pointed at but not found, a loop in the chain, a cross-reference stream whose data could
+  // not be decoded or ran short.
+  bool Damaged() const { return Damaged_; }
 
  private:
   bool ReadSectionAt(int32_t offset, int depth);
   // 1: the section was read with its chain; 0: it failed; -1: no section keyword near offset.
   int ReadSectionNear(int32_t offset, int depth);
   bool ReadXRefTable(int64_t p, int depth);
+  // Reads count entries of a subsection starting at p (which moves behind them); first may
+  // move down to 0 (see the class comment).
+  void ReadEntries(int64_t& p, int32_t first, int32_t count,
+                   std::vector<std::pair<int32_t, int32_t>>& sectionObjects);
   bool ReadXRefStream(int64_t objStart, int64_t a, int depth);
   // A numeric value given as a reference to an object of the table just read.
   bool IndirectInteger(const TPDFDictionary* d, std::string_view key,
@@ -65,6 +87,9 @@ class TPDFXRefReader {
   }
 
   std::string_view Source_;
+  int32_t HeaderOffset_ = 0;
+  bool Damaged_ = false;
   std::set<int32_t> Visited_;
   std::set<int32_t> Boundaries_;
+  std::vector<std::pair<int32_t, int32_t>> XRefStreams_;
 };

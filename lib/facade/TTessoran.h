@@ -50,6 +50,10 @@ class TTessoran {
   // A change or a save refused because the document is encrypted and cannot be decrypted (an
   // unsupported method, or no password given yet); ChangeRefusalText says which.
   static constexpr int32_t kErrorEncryptedUnchangeable = 105;
+  // A save refused because the file written would lose the document: its catalog or page tree
+  // could not be read from the source, or the source numbers objects beyond what a file can
+  // hold (FailureText says which).
+  static constexpr int32_t kErrorUnsavable = 107;
   static constexpr int32_t kErrorSaveEmpty = 999;  // SaveToString produced no bytes
 
   // Measurement units (SetMeasurementUnits).
@@ -115,9 +119,18 @@ class TTessoran {
   // The bytes from the stream's position to its end.
   int32_t LoadFromStream(std::istream& in);
   int32_t LoadFromString(const std::string& bytes);
+  // Writes through a temporary file beside the target, so the target is the old file or the
+  // new one whatever happens. 0 when nothing was written: the last error is 105 or 107 for a
+  // refused save, 0 when the file system failed; FailureText says why in every case.
   int32_t SaveToFile(const std::string& fileName);
   std::string SaveToString();
   int32_t SaveToStream(std::ostream& out);
+  // Why the last load or save of this object failed, as text for the user ("not a PDF
+  // file", "No space left on device", ...); empty after a load or save that succeeded.
+  std::string FailureText() const { return FailureText_; }
+  // 1 when the selected document's cross-reference data were damaged and its object index was
+  // rebuilt from a scan of the file (saving it writes a clean file); else 0.
+  int32_t Repaired();
   // Gives the selected document a swap file for unloaded objects.
   int32_t SetTempFile(const std::string& fileName);
   int32_t Linearized();
@@ -448,8 +461,13 @@ class TTessoran {
     return Guarded(fallback, std::forward<F>(body));
   }
   bool ChangeAllowed();
-  // False (last error 105) when saving the selected document would damage it.
+  // False (last error 105 or 107, FailureText set) when saving the selected document would
+  // damage it or lose it.
   bool SaveAllowed();
+  // Loads through load (a document's load from a file, stream or bytes): appended and selected
+  // on success, FailureText set on failure.
+  template <class F>
+  int32_t LoadWith(F&& load);
 
   TDocumentEntry* FindEntry(int32_t handle);
   TDocumentEntry& Entry();
@@ -505,6 +523,7 @@ class TTessoran {
   int32_t NextHandle_ = 1;
   TPDFFont* SelectedFont_ = nullptr;  // a font of the selected document, or none
   int32_t LastError_ = kErrorNone;
+  std::string FailureText_;
   std::string TempPath_;
   int32_t JPEGQuality_ = 75;
   TClock Clock_;

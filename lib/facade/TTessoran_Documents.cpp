@@ -1,4 +1,6 @@
 // The documents list, loading and saving, and what the document itself reports.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <istream>
 #include <ostream>
@@ -50,60 +52,76 @@ int32_t TTessoran::NewDocument() {
   return handle;
 }
 
-int32_t TTessoran::LoadFromString(const std::string& bytes) {
+template <class F>
+int32_t TTessoran::LoadWith(F&& load) {
   LastError_ = kErrorNone;
+  FailureText_.clear();
   return Guarded(0, [&] {
     std::unique_ptr<TPDFDocument> doc = MakeDocument();
-    if (!doc->LoadFromString(bytes)) return 0;
+    if (!load(*doc)) {
+      FailureText_ = doc->FailureReason();
+      return 0;
+    }
     SelectDocument(Append(std::move(doc)));
     return 1;
   });
 }
 
+int32_t TTessoran::LoadFromString(const std::string& bytes) {
+  return LoadWith([&](TPDFDocument& doc) { return doc.LoadFromString(bytes); });
+}
+
 int32_t TTessoran::LoadFromStream(std::istream& in) {
-  LastError_ = kErrorNone;
-  return Guarded(0, [&] {
-    std::unique_ptr<TPDFDocument> doc = MakeDocument();
-    if (!doc->LoadFromStream(in)) return 0;
-    SelectDocument(Append(std::move(doc)));
-    return 1;
-  });
+  return LoadWith([&](TPDFDocument& doc) { return doc.LoadFromStream(in); });
 }
 
 int32_t TTessoran::LoadFromFile(const std::string& fileName) {
   std::error_code ec;
-  if (!fs::exists(fileName, ec)) return 0;
-  LastError_ = kErrorNone;
-  return Guarded(0, [&] {
-    // Only plain files: a pipe or a device would never end.
-    if (!fs::is_regular_file(fileName, ec)) return 0;
-    std::unique_ptr<TPDFDocument> doc = MakeDocument();
-    if (!doc->LoadFromFile(fileName)) return 0;
-    SelectDocument(Append(std::move(doc)));
-    return 1;
-  });
+  if (!fs::exists(fileName, ec)) {
+    FailureText_ = std::strerror(ENOENT);
+    return 0;
+  }
+  // Only plain files: a pipe or a device would never end.
+  if (!fs::is_regular_file(fileName, ec)) {
+    LastError_ = kErrorNone;
+    FailureText_ = "not a regular file";
+    return 0;
+  }
+  return LoadWith([&](TPDFDocument& doc) { return doc.LoadFromFile(fileName); });
 }
 
 int32_t TTessoran::SaveToFile(const std::string& fileName) {
   LastError_ = kErrorNone;
+  FailureText_.clear();
   if (!SaveAllowed()) return 0;
-  return Guarded(0, [&] {
+  const int32_t saved = Guarded(0, [&] {
     TPDFDocument& doc = Doc();
     doc.StampModDate();
-    return doc.SaveToFile(fileName) ? 1 : 0;
+    if (doc.SaveToFile(fileName)) return 1;
+    FailureText_ = doc.FailureReason();
+    return 0;
   });
+  if (!saved && FailureText_.empty()) FailureText_ = "the document could not be written";
+  return saved;
 }
 
 std::string TTessoran::SaveToString() {
   LastError_ = kErrorNone;
+  FailureText_.clear();
   if (!SaveAllowed()) return {};
   std::string bytes = Guarded(std::string(), [&] {
     TPDFDocument& doc = Doc();
     doc.StampModDate();
-    return doc.SaveToString();
+    std::string written = doc.SaveToString();
+    if (written.empty()) FailureText_ = doc.FailureReason();
+    return written;
   });
   if (bytes.empty()) LastError_ = kErrorSaveEmpty;
   return bytes;
+}
+
+int32_t TTessoran::Repaired() {
+  return Guarded(0, [&] { return Doc().Repaired() ? 1 : 0; });
 }
 
 int32_t TTessoran::SaveToStream(std::ostream& out) {

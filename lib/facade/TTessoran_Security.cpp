@@ -24,9 +24,11 @@ bool CheckByteMatches(int32_t permissions) {
 bool TTessoran::ChangeAllowed() { return Doc().BeginChange(); }
 
 bool TTessoran::SaveAllowed() {
-  const bool blocked = Guarded(false, [this] { return Doc().SaveBlocked(); });
-  if (blocked) LastError_ = kErrorEncryptedUnchangeable;
-  return !blocked;
+  const TPDFSaveRefusal refusal = Guarded(TPDFSaveRefusal::None, [this] { return Doc().SaveRefusal(); });
+  if (refusal == TPDFSaveRefusal::None) return true;
+  LastError_ = refusal == TPDFSaveRefusal::Encrypted ? kErrorEncryptedUnchangeable : kErrorUnsavable;
+  FailureText_ = Guarded(std::string(), [&] { return Doc().SaveRefusalText(refusal); });
+  return false;
 }
 
 std::string TTessoran::ChangeRefusalText() {

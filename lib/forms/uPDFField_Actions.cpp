@@ -12,8 +12,9 @@ TBytes ActionEntry(const TPDFDictionary* action, std::string_view key) {
   if (!v) return {};
   if (v->Kind() == TPDFKind::String) return static_cast<TPDFString*>(v)->Value;
   // Scripts may come as streams (12.6.4.16).
-  if (key == kJS && v->Kind() == TPDFKind::Stream) return static_cast<TPDFStream*>(v)->DecodedData();
-  return {};
+  TBytes script;
+  if (key == kJS && v->Kind() == TPDFKind::Stream) static_cast<TPDFStream*>(v)->DecodeData(script);
+  return script;
 }
 
 }  // namespace

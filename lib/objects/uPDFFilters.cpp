@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -23,35 +24,138 @@ class EZCompressionError : public EZLibError {
 size_t DecodeLimit() { return gDecodeLimit; }
 void SetDecodeLimit(size_t bytes) { gDecodeLimit = bytes ? bytes : kDefaultDecodeLimit; }
 
-TBytes Inflate(std::string_view data) {
-  TBytes out;
-  if (data.empty()) return out;
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return out;
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(std::min<size_t>(data.size(), UINT32_MAX));
-  // Start at the input size rounded up to 256 bytes; grow geometrically after that.
-  size_t cap = (data.size() + 255) / 256 * 256;
-  const size_t limit = gDecodeLimit;
-  size_t produced = 0;
-  for (;;) {
-    if (produced == out.size()) {
-      if (out.size() >= limit) break;
-      size_t next = out.empty() ? cap : out.size() * 2;
-      out.resize(std::min(next, limit));
-    }
-    zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-    zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT32_MAX));
-    uInt before = zs.avail_out;
-    int rc = inflate(&zs, Z_NO_FLUSH);
-    produced += before - zs.avail_out;
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK) break;  // data error, need dict, or no progress possible
-    if (zs.avail_in == 0 && zs.avail_out != 0) break;  // truncated input
+namespace {
+
+// Outputs up to this size are inflated in one pass; larger ones are measured first, so that
+// the buffer is allocated once at its final size (doubling would hold 1.5 times the output,
+// and a bomb would fill the ceiling before it is known to be one).
+constexpr size_t kSinglePassBytes = size_t(16) << 20;
+constexpr size_t kScratchBytes = size_t(256) << 10;
+
+enum class TRunEnd { End, Broken, Full };
+
+// One zlib inflate run over data from its start.
+class TInflateRun {
+ public:
+  explicit TInflateRun(std::string_view data) {
+    Ok_ = !data.empty() && inflateInit(&Zs_) == Z_OK;
+    Zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    Zs_.avail_in = static_cast<uInt>(std::min<size_t>(data.size(), UINT32_MAX));
   }
-  inflateEnd(&zs);
-  out.resize(produced);
+  ~TInflateRun() {
+    if (Ok_) inflateEnd(&Zs_);
+  }
+  TInflateRun(const TInflateRun&) = delete;
+  TInflateRun& operator=(const TInflateRun&) = delete;
+
+  // Inflates into [out, out + room); produced receives the bytes written. Full when the room
+  // was filled before the stream ended.
+  TRunEnd Step(char* out, size_t room, size_t& produced) {
+    produced = 0;
+    if (!Ok_) return TRunEnd::Broken;
+    while (produced < room) {
+      Zs_.next_out = reinterpret_cast<Bytef*>(out + produced);
+      Zs_.avail_out = static_cast<uInt>(std::min<size_t>(room - produced, UINT32_MAX));
+      const uInt before = Zs_.avail_out;
+      const int rc = inflate(&Zs_, Z_NO_FLUSH);
+      produced += before - Zs_.avail_out;
+      if (rc == Z_STREAM_END) return TRunEnd::End;
+      // Data errors, a preset dictionary, no progress, or input that ends early.
+      if (rc != Z_OK || (Zs_.avail_in == 0 && Zs_.avail_out != 0)) return TRunEnd::Broken;
+    }
+    return TRunEnd::Full;
+  }
+
+ private:
+  z_stream Zs_{};
+  bool Ok_ = false;
+};
+
+// Inflates at most cap bytes into out, growing it from first by doubling; out is trimmed.
+TRunEnd InflateUpTo(std::string_view data, size_t first, size_t cap, TBytes& out) {
+  TInflateRun run(data);
+  out.clear();
+  size_t size = 0;
+  for (;;) {
+    if (size == out.size()) {
+      if (size >= cap) {
+        // An output of exactly cap bytes ends here without a byte more.
+        char probe = 0;
+        size_t extra = 0;
+        return run.Step(&probe, 1, extra) == TRunEnd::End && extra == 0 ? TRunEnd::End : TRunEnd::Full;
+      }
+      const size_t next = out.empty() ? std::max<size_t>(first, 1) : out.size() * 2;
+      out.reserve(std::min(next, cap));
+      out.resize(std::min(next, cap));
+    }
+    size_t produced = 0;
+    const TRunEnd end = run.Step(out.data() + size, out.size() - size, produced);
+    size += produced;
+    if (end != TRunEnd::Full) {
+      out.resize(size);
+      return end;
+    }
+  }
+}
+
+// The number of bytes data inflate to, counting no further than cap + 1.
+TRunEnd CountInflated(std::string_view data, size_t cap, size_t& total) {
+  TInflateRun run(data);
+  std::unique_ptr<char[]> scratch(new char[kScratchBytes]);
+  total = 0;
+  for (;;) {
+    size_t produced = 0;
+    const TRunEnd end = run.Step(scratch.get(), kScratchBytes, produced);
+    total += produced;
+    if (end != TRunEnd::Full) return end;
+    if (total > cap) return TRunEnd::Full;
+  }
+}
+
+TDecodeStatus StatusOf(TRunEnd end) { return end == TRunEnd::End ? TDecodeStatus::Complete : TDecodeStatus::Damaged; }
+
+// Inflates up to limit bytes; an output beyond it gives TooLarge and, when keepPrefix is set,
+// its first limit bytes (else nothing).
+TBytes InflateLimited(std::string_view data, size_t limit, bool keepPrefix, TDecodeStatus& status) {
+  TBytes out;
+  status = TDecodeStatus::Complete;
+  if (data.empty()) return out;
+  // Start at the input size rounded up to 256 bytes.
+  const size_t first = (data.size() + 255) / 256 * 256;
+  TRunEnd end = InflateUpTo(data, first, std::min(limit, kSinglePassBytes), out);
+  if (end != TRunEnd::Full) {
+    status = StatusOf(end);
+    return out;
+  }
+  size_t total = out.size();
+  if (limit > kSinglePassBytes) {
+    TBytes().swap(out);
+    end = CountInflated(data, limit, total);
+  }
+  if (end == TRunEnd::Full) {
+    status = TDecodeStatus::TooLarge;
+    if (!keepPrefix) return {};
+    total = limit;
+  } else {
+    status = StatusOf(end);
+  }
+  if (out.size() != total) InflateUpTo(data, total, total, out);
   return out;
+}
+
+}  // namespace
+
+TBytes Inflate(std::string_view data) {
+  TDecodeStatus status;
+  return InflateLimited(data, gDecodeLimit, true, status);
+}
+
+TBytes Inflate(std::string_view data, TDecodeStatus& status) { return InflateLimited(data, gDecodeLimit, false, status); }
+
+bool PredictorSupported(const TPredictorParams& p) {
+  if (p.Predictor < 2) return true;
+  if (p.BitsPerComponent != 8 || p.Columns <= 0 || p.Colors <= 0) return false;
+  return p.Predictor >= 10 || p.Colors == 1 || p.Colors == 3 || p.Colors == 4;
 }
 
 TBytes ApplyPredictor(TBytes data, const TPredictorParams& p) {
@@ -205,119 +309,119 @@ TBytes Ascii85Encode(std::string_view data) {
   return out;
 }
 
-TBytes LzwDecode(std::string_view data) {
-  TBytes out;
+namespace {
+
+// The PDF LZW variant (ISO 32000-1, 7.4.4): codes most significant bit first, 9 to 12 bits wide
+// with early change, 256 clears the table and 257 ends the data. With no output given, the run
+// only counts the bytes it would write, so a bomb is recognised before anything is allocated.
+class TLzwRun {
+ public:
+  explicit TLzwRun(std::string_view data) : Data_(data), Table_(kTableSize) {
+    for (int i = 0; i < 256; ++i) Table_[static_cast<size_t>(i)] = {-1, static_cast<uint8_t>(i), static_cast<uint8_t>(i), 1};
+  }
+
+  // Decodes into out (or only counts, when out is null) until the end code, the end of the
+  // data, or until more than limit bytes would be written; returns the byte count.
+  size_t Run(TBytes* out, size_t limit, bool& ended) {
+    size_t total = 0;
+    ended = false;
+    int width = 9, next = kFirstCode, prev = -1;
+    uint32_t bitBuf = 0;
+    int bits = 0;
+    size_t pos = 0;
+    auto emit = [&](int code) {
+      const TEntry& e = Table_[static_cast<size_t>(code)];
+      total += e.Length;
+      if (!out || out->size() >= limit) return;  // the caller trims the last entry
+      const size_t start = out->size();
+      out->resize(start + e.Length);
+      int c = code;
+      for (size_t k = e.Length; k-- > 0;) {
+        (*out)[start + k] = static_cast<char>(Table_[static_cast<size_t>(c)].Last);
+        c = Table_[static_cast<size_t>(c)].Prefix;
+      }
+    };
+    while (total <= limit) {
+      while (bits < width && pos < Data_.size()) {
+        bitBuf = (bitBuf << 8) | static_cast<unsigned char>(Data_[pos++]);
+        bits += 8;
+      }
+      if (bits < width) break;
+      const int code = static_cast<int>((bitBuf >> (bits - width)) & ((1u << width) - 1));
+      bits -= width;
+      if (code == kClearCode) {
+        width = 9;
+        next = kFirstCode;
+        prev = -1;
+        continue;
+      }
+      if (code == kEndCode) {
+        ended = true;
+        break;
+      }
+      if (prev < 0) {
+        if (code > 255) continue;  // nothing to build on yet
+        emit(code);
+        prev = code;
+        continue;
+      }
+      if (code > next) continue;
+      uint8_t first;
+      if (code < next) {
+        emit(code);
+        first = Table_[static_cast<size_t>(code)].First;
+      } else {
+        first = Table_[static_cast<size_t>(prev)].First;
+        emit(prev);
+        emit(first);
+      }
+      if (next < kTableSize) {
+        const TEntry& p = Table_[static_cast<size_t>(prev)];
+        Table_[static_cast<size_t>(next)] = {prev, first, p.First, p.Length + 1};
+        ++next;
+        if (next == 511) width = 10;
+        else if (next == 1023) width = 11;
+        else if (next == 2047) width = 12;
+      }
+      prev = code;
+    }
+    return total;
+  }
+
+ private:
+  static constexpr int kTableSize = 4096;
+  static constexpr int kClearCode = 256;
+  static constexpr int kEndCode = 257;
+  static constexpr int kFirstCode = 258;
   struct TEntry {
     int32_t Prefix;  // previous code, -1 for single bytes
     uint8_t Last;
     uint8_t First;
     uint32_t Length;
   };
-  std::vector<TEntry> table(4096);
-  for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = {-1, static_cast<uint8_t>(i), static_cast<uint8_t>(i), 1};
-  int width = 9, next = 258, prev = -1;
-  uint32_t bitBuf = 0;
-  int bits = 0;
-  size_t pos = 0;
-  auto emit = [&](int code) {
-    const TEntry& e = table[static_cast<size_t>(code)];
-    size_t start = out.size();
-    out.resize(start + e.Length);
-    int c = code;
-    for (size_t k = e.Length; k-- > 0;) {
-      out[start + k] = static_cast<char>(table[static_cast<size_t>(c)].Last);
-      c = table[static_cast<size_t>(c)].Prefix;
-    }
-  };
-  const size_t limit = gDecodeLimit;
-  while (out.size() < limit) {
-    while (bits < width && pos < data.size()) {
-      bitBuf = (bitBuf << 8) | static_cast<unsigned char>(data[pos++]);
-      bits += 8;
-    }
-    if (bits < width) break;
-    int code = static_cast<int>((bitBuf >> (bits - width)) & ((1u << width) - 1));
-    bits -= width;
-    if (code == 256) {
-      width = 9;
-      next = 258;
-      prev = -1;
-      continue;
-    }
-    if (code == 257) break;
-    if (prev < 0) {
-      if (code > 255) continue;  // nothing to build on yet
-      out.push_back(static_cast<char>(code));
-      prev = code;
-      continue;
-    }
-    if (code > next) continue;
-    uint8_t first;
-    if (code < next) {
-      emit(code);
-      first = table[static_cast<size_t>(code)].First;
-    } else {
-      first = table[static_cast<size_t>(prev)].First;
-      emit(prev);
-      out.push_back(static_cast<char>(first));
-    }
-    if (next < 4096) {
-      const TEntry& p = table[static_cast<size_t>(prev)];
-      table[static_cast<size_t>(next)] = {prev, first, p.First, p.Length + 1};
-      ++next;
-      if (next == 511) width = 10;
-      else if (next == 1023) width = 11;
-      else if (next == 2047) width = 12;
-    }
-    prev = code;
-  }
+  std::string_view Data_;
+  std::vector<TEntry> Table_;
+};
+
+// Decodes up to limit bytes; an output beyond it gives TooLarge and, when keepPrefix is set,
+// its first limit bytes (else nothing).
+TBytes LzwLimited(std::string_view data, size_t limit, bool keepPrefix, TDecodeStatus& status) {
+  bool ended = false;
+  const size_t total = TLzwRun(data).Run(nullptr, limit, ended);
+  status = total > limit ? TDecodeStatus::TooLarge : ended ? TDecodeStatus::Complete : TDecodeStatus::Damaged;
+  if (total > limit && !keepPrefix) return {};
+  TBytes out;
+  out.reserve(std::min(total, limit));
+  TLzwRun(data).Run(&out, limit, ended);
   if (out.size() > limit) out.resize(limit);
   return out;
 }
 
-// ---- stream decoding ----
-
-namespace {
-TPredictorParams ReadPredictorParams(const TPDFDictionary* d) {
-  TPredictorParams p;
-  p.Predictor = d->GetInteger("Predictor", 1);
-  p.Colors = d->GetInteger("Colors", 1);
-  p.BitsPerComponent = d->GetInteger("BitsPerComponent", 8);
-  p.Columns = d->GetInteger("Columns", 1);
-  return p;
-}
 }  // namespace
 
-TBytes TPDFStream::DecodedData() const {
-  std::vector<std::string> filters;
-  TPDFObject* f = Dict->GetValue("Filter", true);
-  if (f && f->Kind() == TPDFKind::Name) {
-    filters.push_back(static_cast<TPDFName*>(f)->Value);
-  } else if (f && f->Kind() == TPDFKind::Array) {
-    for (TPDFObject* item : static_cast<TPDFArray*>(f)->Items())
-      if (item && item->Kind() == TPDFKind::Name) filters.push_back(static_cast<TPDFName*>(item)->Value);
-  }
-  if (filters.empty()) return Data;
-  std::vector<const TPDFDictionary*> params(filters.size(), nullptr);
-  TPDFObject* dp = Dict->Contains("DecodeParms") ? Dict->GetValue("DecodeParms", true) : Dict->GetValue("DP", true);
-  if (dp && dp->Kind() == TPDFKind::Dictionary) {
-    params[0] = static_cast<TPDFDictionary*>(dp);
-  } else if (dp && dp->Kind() == TPDFKind::Array) {
-    auto* a = static_cast<TPDFArray*>(dp);
-    for (size_t i = 0; i < filters.size() && static_cast<int>(i) < a->Count(); ++i) {
-      TPDFObject* item = a->ItemAt(static_cast<int>(i));
-      if (item && item->Kind() == TPDFKind::Dictionary) params[i] = static_cast<TPDFDictionary*>(item);
-    }
-  }
-  TBytes bytes = Data;
-  for (size_t i = 0; i < filters.size(); ++i) {
-    const std::string& name = filters[i];
-    if (name == "FlateDecode")
-      bytes = params[i] ? InflateWithPredictor(bytes, ReadPredictorParams(params[i])) : Inflate(bytes);
-    else if (name == "ASCII85Decode")
-      bytes = Ascii85Decode(bytes);
-    else if (name == "LZWDecode")
-      bytes = LzwDecode(bytes);
-  }
-  return bytes;
+TBytes LzwDecode(std::string_view data) {
+  TDecodeStatus status;
+  return LzwLimited(data, gDecodeLimit, true, status);
 }
+
+TBytes LzwDecode(std::string_view data, TDecodeStatus& status) { return LzwLimited(data, gDecodeLimit, false, status); }

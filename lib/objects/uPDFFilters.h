@@ -1,5 +1,9 @@
-// Stream filters: plain functions, bytes in and bytes out. Decoders never report errors;
-// damaged input gives short or empty output.
+// Stream filters: plain functions, bytes in and bytes out. Decoders never raise; damaged input
+// gives short or empty output, and the variants that take a TDecodeStatus say how a run ended.
+//
+// Memory: no decoder holds more than the ceiling (DecodeLimit) of output at once. An output
+// that would pass it is measured first and never allocated: the checked decoders report
+// TooLarge with an empty result, so a decompression bomb costs time, not memory.
 #pragma once
 
 #include <cstddef>
@@ -16,17 +20,35 @@ struct TPredictorParams {
   int Columns = 1;
 };
 
-// Output ceiling of every decoder, so a decompression bomb cannot exhaust memory; reaching
-// it yields the bytes decoded so far.
+// How a decoder run ended.
+enum class TDecodeStatus : uint8_t {
+  Complete,  // the data decoded to their end
+  Damaged,   // the data broke off or held bytes the filter does not allow: the result is what came before
+  TooLarge,  // the output would pass the ceiling: the result is empty
+};
+
+// Output ceiling of every decoder (per call), so a decompression bomb cannot exhaust memory.
 constexpr size_t kDefaultDecodeLimit = size_t(1) << 30;
 size_t DecodeLimit();
 void SetDecodeLimit(size_t bytes);
 
+// Reaching the ceiling yields the first DecodeLimit bytes.
 TBytes Inflate(std::string_view data);
+// Reaching the ceiling yields nothing (TooLarge).
+TBytes Inflate(std::string_view data, TDecodeStatus& status);
 TBytes InflateWithPredictor(std::string_view data, const TPredictorParams& params);
+// Whether ApplyPredictor undoes these parameters (others leave the data as they are).
+bool PredictorSupported(const TPredictorParams& params);
 // Undoes a PNG or TIFF predictor on already inflated data.
 TBytes ApplyPredictor(TBytes data, const TPredictorParams& params);
 TBytes Deflate(std::string_view data);
 TBytes Ascii85Decode(std::string_view data);
 TBytes Ascii85Encode(std::string_view data);
+// Reaching the ceiling yields the first DecodeLimit bytes.
 TBytes LzwDecode(std::string_view data);
+TBytes LzwDecode(std::string_view data, TDecodeStatus& status);
+// Hexadecimal digit pairs up to ">" (ISO 32000-1, 7.4.2): whitespace is skipped, a last lone
+// digit counts as followed by 0; another byte ends the data (Damaged).
+TBytes AsciiHexDecode(std::string_view data, TDecodeStatus& status);
+// Length bytes and runs up to the end marker 128 (ISO 32000-1, 7.4.5).
+TBytes RunLengthDecode(std::string_view data, TDecodeStatus& status);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "uPDFRC4.h"
+#include "uPDFSignatureDict.h"
 
 namespace {
 
@@ -113,9 +114,12 @@ void TPDFObjectCrypt::Walk(TPDFObject* obj, bool encrypt, int depth) {
     case TPDFKind::Array:
       for (TPDFObject* item : static_cast<TPDFArray*>(obj)->Items()) Walk(item, encrypt, depth + 1);
       break;
-    case TPDFKind::Dictionary:
-      for (const auto& entry : static_cast<TPDFDictionary*>(obj)->Entries()) Walk(entry.second, encrypt, depth + 1);
+    case TPDFKind::Dictionary: {
+      const auto* dict = static_cast<TPDFDictionary*>(obj);
+      for (const auto& entry : dict->Entries())
+        if (!IsUnencryptedSignatureEntry(*dict, entry.first)) Walk(entry.second, encrypt, depth + 1);
       break;
+    }
     case TPDFKind::Stream: {
       auto* stream = static_cast<TPDFStream*>(obj);
       const TPDFCryptMethod method = StreamMethod(*stream);

@@ -6,7 +6,8 @@
 // not decrypt (truncated blocks, wrong padding: a wrong key or damage) is bad input and reads
 // as empty. Encryption takes its IV from an HMAC of the key, the object, the position of the
 // value in it and the plain bytes: unpredictable without the key, and the same plain object
-// gives the same bytes, so saving a document twice gives the same file.
+// gives the same bytes, so saving a document twice gives the same file. The /Contents of a
+// signature dictionary is never encrypted (ISO 32000-1, 7.6.1) and stays as it is.
 #pragma once
 
 #include <cstdint>

@@ -395,10 +395,33 @@ double TextToReal(std::string_view text) {
   return t.find('-') != std::string_view::npos ? -r : r;
 }
 
-TStreamDataSpan FindStreamData(std::string_view t, const TLengthLookup& lookupLength) {
+namespace {
+
+constexpr std::string_view kEndstream = "endstream";
+
+// Whether "endstream" stands at p, after blanks.
+bool EndstreamAt(std::string_view t, size_t p) {
+  return p <= t.size() && t.substr(SkipPDFWhitespace(t, p), kEndstream.size()) == kEndstream;
+}
+
+// The data length up to the first "endstream" from start, without the line end before it;
+// false when there is none.
+bool LengthToEndstream(std::string_view t, size_t start, int32_t& n) {
+  const size_t k = t.find(kEndstream, start);
+  if (k == std::string_view::npos || k - start > static_cast<size_t>(INT32_MAX)) return false;
+  size_t end = k;
+  if (end > start && t[end - 1] == '\n') --end;
+  if (end > start && t[end - 1] == '\r') --end;
+  n = static_cast<int32_t>(end - start);
+  return true;
+}
+
+}  // namespace
+
+TStreamDataSpan FindStreamData(std::string_view t, const TLengthLookup& lookupLength, bool verifyLength) {
   TStreamDataSpan span;
   size_t s = t.find("stream");
-  size_t e = t.find("endstream");
+  size_t e = t.find(kEndstream);
   if (s == std::string_view::npos || e == std::string_view::npos) return span;
   size_t after = s + 6;
   if (after >= t.size()) return span;
@@ -417,9 +440,12 @@ TStreamDataSpan FindStreamData(std::string_view t, const TLengthLookup& lookupLe
     auto* r = static_cast<TPDFIndRef*>(len);
     len = lookupLength ? lookupLength(r->RefNum, r->RefGen) : nullptr;
   }
-  if (!len || len->Kind() != TPDFKind::Numeric) return span;
-  int32_t n = static_cast<TPDFNumeric*>(len)->AsInteger();
+  bool usable = len && len->Kind() == TPDFKind::Numeric;
+  int32_t n = usable ? static_cast<TPDFNumeric*>(len)->AsInteger() : 0;
   if (n < 0) n = 0;
+  if (verifyLength && !(usable && EndstreamAt(t, start + static_cast<size_t>(n))))
+    usable = LengthToEndstream(t, start, n) || usable;
+  if (!usable) return span;
   span.Found = true;
   span.Start = start;
   span.Length = std::min<size_t>(static_cast<size_t>(n), start <= t.size() ? t.size() - start : 0);

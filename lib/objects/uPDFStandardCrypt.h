@@ -191,8 +191,8 @@ bool PermsMatchR6(const TPDFEncryption& record, std::string_view fileKey);
 void MakeRecordR6(std::string_view fileKey, std::string_view user, std::string_view owner, int32_t p,
                   bool encryptMetadata, TPDFEncryption& record);
 // RC4 over every string and all stream data of obj and of the direct objects it holds, in
-// place (references are left alone: they name objects with keys of their own). The same call
-// encrypts and decrypts.
+// place (references are left alone: they name objects with keys of their own; the /Contents
+// of a signature dictionary stays as it is). The same call encrypts and decrypts.
 void CryptObject(std::string_view key, TPDFObject* obj);
 
 // An encryption fingerprint: the encryption parameters and file key of one document, to be

@@ -198,7 +198,17 @@ class TPDFStream final : public TPDFObject {
   // Reads a whole file stream (from position 0) as SetData does.
   bool LoadFromFile(const std::string& path, bool compress);
   void SetDictionary(TPDFDictionary* dict);
+  // The bytes after the filters FlateDecode, LZWDecode, ASCII85Decode, ASCIIHexDecode and
+  // RunLengthDecode, in list order; any other filter passes the bytes on as they are, so image
+  // data stay encoded. A look at the data only: what is written back or handed on comes from
+  // DecodeData.
   TBytes DecodedData() const;
+  // The bytes after every filter of the list, abbreviated names (ISO 32000-1, Table 94)
+  // included. False, with out empty, when a filter is one the library does not decode (DCT,
+  // JPX, JBIG2, CCITT fax, an unknown name, unsupported parameters) or its output would pass
+  // the decode ceiling: the caller must then leave the stream as it is. Damaged data give the
+  // bytes before the damage.
+  bool DecodeData(TBytes& out) const;
 };
 
 class TPDFIndRef final : public TPDFObject {

@@ -269,7 +269,7 @@ TEST_F(WindowEditTest, FailedSaveIsReported) {
   Dialogs.SaveAnswers = {target};
   Form.SaveClick();
   ASSERT_EQ(Dialogs.Messages.size(), 1);
-  EXPECT_EQ(Dialogs.Messages[0], QStringLiteral("Could not write ") + target + u'.');
+  EXPECT_EQ(Dialogs.Messages[0], QStringLiteral("Could not write ") + target + QStringLiteral(": No such file or directory."));
 }
 
 // A document that refuses changes (encrypted with a method the library lacks) is neither

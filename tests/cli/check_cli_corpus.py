@@ -7,7 +7,7 @@ Exits 77 (skipped) when the corpus or the validation script is missing.
 
 For every manifest row: "tessoran info" and "tessoran save" must end with exit 0, or 1 with a
 one-line "tessoran: ..." message on stderr, within the time limit (never a crash, a hang or
-another status); "info" must print its five keys, and "fields --json" a JSON array with one
+another status); "info" must print its six keys, and "fields --json" a JSON array with one
 object of the documented keys per field, as many as "info" counts. Every file "save" writes
 is checked with
 the shared validate_output.sh, compared with its input, with these exclusion rules:
@@ -16,10 +16,13 @@ the shared validate_output.sh, compared with its input, with these exclusion rul
   encryption commands have their own check, check_cli_security.py). Without the password,
   "save" refuses files whose encrypted object streams it cannot decrypt, and "fields" every
   file it cannot decrypt;
-- damaged inputs (manifest "load may fail"): peers repair what the library takes as it is,
-  so the output is not compared with the input and qpdf warnings are accepted (-w); when the
-  damage hides the page tree (info reports 0 pages), rendering page 1 cannot pass either and
-  only the structural checks (qpdf-check, classic-xref) are required;
+- every input qpdf opens (truth.json has its page count) must load and save, damaged ones
+  through the repair ("repaired: yes"), and its output is compared with the input; where
+  qpdf finds no page of a damaged input, the repair may find some (page-count not required);
+- damaged inputs qpdf does not open either (manifest "load may fail"): the output is not
+  compared with the input and qpdf warnings are accepted (-w); when the damage hides the
+  page tree (info reports 0 pages), rendering page 1 cannot pass either and only the
+  structural checks (qpdf-check, classic-xref) are required;
 - a check a peer already fails on the input (truth.json): qpdf errors when qpdf --check
   reports errors for the input too; pypdf-fields and field-names when pypdf could not read
   the input's pages or fields; an input pypdf never finishes reading (truth.json: timeout)
@@ -97,14 +100,21 @@ def check_file(tool, corpus, validate, truth, row, out_dir):
     name = row["file"]
     path = os.path.join(corpus, name)
     problems = []
+    peer = truth.get(name, {})
+    qpdf_pages = peer.get("qpdf", {}).get("npages")
+    opens = isinstance(qpdf_pages, int)
     rc, out, err = run([tool, "info", path])
     bad = exit_ok(rc, err)
     if bad:
         return ["info: " + bad]
+    if rc != 0 and opens:
+        return ["info: qpdf opens it, but: " + err.strip()]
     pages = None
+    repaired = False
     if rc == 0:
         info = dict(l.split(": ", 1) for l in out.splitlines() if ": " in l)
-        for key in ("version", "pages", "linearized", "encryption", "fields"):
+        repaired = info.get("repaired") == "yes"
+        for key in ("version", "pages", "linearized", "repaired", "encryption", "fields"):
             if key not in info:
                 problems.append("info: key %s missing" % key)
         pages = int(info.get("pages", "0") or 0)
@@ -114,22 +124,24 @@ def check_file(tool, corpus, validate, truth, row, out_dir):
     bad = exit_ok(rc, err)
     if bad:
         return problems + ["save: " + bad]
+    if rc != 0 and opens and not row["encrypted"]:
+        return problems + ["save: qpdf opens it, but: " + err.strip()]
     if rc != 0:
         return problems
     if row["encrypted"]:
         return problems
+    broken = row["broken"] and not opens
     args = [validate]
-    structural_only = False
-    if row["broken"]:
+    # Without a page (a damaged page tree, qpdf finding none either) nothing can be rendered.
+    structural_only = pages == 0
+    if broken:
         args.append("-w")
-        structural_only = pages == 0
-    peer = truth.get(name, {})
     input_qpdf_errors = peer.get("qpdf", {}).get("check", {}).get("exit") == 2
     pypdf = peer.get("pypdf", {})
     input_pypdf_fails = any(k in pypdf for k in ("error", "fields_error", "pages_error"))
     args.append(saved)
     # An input pypdf never finishes reading is not handed to the comparison at all.
-    if not row["broken"] and "timeout" not in str(pypdf.get("error", "")):
+    if not broken and "timeout" not in str(pypdf.get("error", "")):
         args.append(path)
     rc, out, _ = run(["bash"] + args)
     if rc == "timeout":
@@ -143,6 +155,8 @@ def check_file(tool, corpus, validate, truth, row, out_dir):
             continue
         if check == "qpdf-check" and input_qpdf_errors and detail.startswith("exit 2"):
             continue
+        if check == "page-count" and qpdf_pages == 0 and repaired:
+            continue
         if check in ("pypdf-fields", "field-names") and input_pypdf_fails:
             continue
         problems.append("validate: " + line)
@@ -150,7 +164,9 @@ def check_file(tool, corpus, validate, truth, row, out_dir):
 
 
 def check_usage(tool, corpus, out_dir):
-    sample = os.path.join(corpus, manifest(corpus)[0]["file"])
+    rows = manifest(corpus)
+    sample = os.path.join(corpus, rows[0]["file"])
+    plain = os.path.join(corpus, next(r["file"] for r in rows if not r["encrypted"] and not r["broken"]))
     cases = [
         ("help", [tool, "--help"], 0),
         ("no command", [tool], 2),
@@ -159,15 +175,20 @@ def check_usage(tool, corpus, out_dir):
         ("save without -o", [tool, "save", sample], 2),
         ("missing input", [tool, "info", os.path.join(out_dir, "missing.pdf")], 1),
         ("input is a folder", [tool, "info", out_dir], 1),
-        ("unwritable output", [tool, "save", sample, "-o", os.path.join(out_dir, "no", "such", "x.pdf")], 1),
+        ("unwritable output", [tool, "save", plain, "-o", os.path.join(out_dir, "no", "such", "x.pdf")], 1,
+         "No such file or directory"),
+        ("output name too long", [tool, "save", plain, "-o", os.path.join(out_dir, "n" * 300)], 1, "File name too long"),
+        ("input not a PDF", [tool, "info", os.path.join(corpus, "manifest.tsv")], 1, "not a PDF file"),
     ]
     problems = []
-    for label, args, want in cases:
+    for label, args, want, *reason in cases:
         rc, _, err = run(args)
         if rc != want:
             problems.append("usage %s: exit %s, want %d" % (label, rc, want))
         elif want == 1 and exit_ok(rc, err):
             problems.append("usage %s: %s" % (label, exit_ok(rc, err)))
+        elif reason and not err.strip().endswith(reason[0]):
+            problems.append("usage %s: the message does not say why: %r" % (label, err.strip()))
     return problems
 
 

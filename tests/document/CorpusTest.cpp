@@ -1,11 +1,12 @@
-// The real-PDF corpus: every file loads or fails as the manifest says, and every file that
-// loads saves to a file the peer tools accept with the input's pages and fields.
+// The real-PDF corpus: every file qpdf opens loads (damaged ones through the repair), and every
+// file that loads saves to a file the peer tools accept with the input's pages and fields.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,23 +28,31 @@ TEST(CorpusTest, LoadAndSaveEveryFile) {
   fs::create_directories(outDir);
   std::ofstream listing(outDir / "list.tsv");
   int loaded = 0;
+  const std::map<std::string, int> qpdfOpens = testsupport::CorpusPageCounts();
   for (const testsupport::TCorpusRow& row : testsupport::CorpusManifest()) {
     SCOPED_TRACE(row.File);
     const std::string path = (testsupport::CorpusDir() / row.File).string();
     TPDFDocument doc;
     doc.DateTextSource = [] { return std::string("D:20240101000000Z"); };
     const bool ok = doc.LoadFromFile(path);
-    if (!row.MayFail) {
-      EXPECT_TRUE(ok) << "must load";
+    const bool sound = qpdfOpens.count(row.File) > 0;
+    if (!row.MayFail || sound) {
+      EXPECT_TRUE(ok) << "must load: " << doc.FailureReason();
     }
     if (!ok) {
       EXPECT_EQ(doc.ObjectCount(), 0);
+      EXPECT_NE(doc.FailureReason(), "");
       continue;
     }
     ++loaded;
-    if (doc.SaveBlocked()) {
-      // Encrypted object streams that cannot be decrypted cannot be written out.
-      EXPECT_NE(doc.ChangeBlock(), TPDFChangeBlock::None);
+    if (const TPDFSaveRefusal refusal = doc.SaveRefusal(); refusal != TPDFSaveRefusal::None) {
+      // Encrypted object streams that cannot be decrypted cannot be written out; a catalog
+      // that cannot be read even after repair is a file qpdf does not open either.
+      if (refusal == TPDFSaveRefusal::Encrypted) {
+        EXPECT_NE(doc.ChangeBlock(), TPDFChangeBlock::None);
+      } else {
+        EXPECT_FALSE(sound) << "refused: " << doc.SaveRefusalText(refusal);
+      }
       EXPECT_EQ(doc.SaveToString(), "");
       continue;
     }
@@ -77,7 +86,7 @@ TEST(CorpusTest, LoadAndSaveEveryFile) {
 
     const fs::path out = outDir / row.File;
     ASSERT_TRUE(again.SaveToFile(out.string()));
-    listing << row.File << '\t' << out.string() << '\t' << (row.MayFail ? "broken" : "sound") << '\n';
+    listing << row.File << '\t' << out.string() << '\t' << (sound ? "sound" : "broken") << '\n';
   }
   listing.close();
   EXPECT_GT(loaded, 200);

@@ -89,19 +89,6 @@ TEST(DocumentLoadTest, StreamExtentRules) {
   }
 }
 
-TEST(DocumentLoadTest, WrongOffsetGivesNullObject) {
-  fixture::TBuilt b = fixture::Classic(fixture::OnePage());
-  // Point object 3 into the middle of object 2.
-  std::string bytes = b.Bytes;
-  const std::string entry = fixture::Entry(b.OffsetOf(3), 0, 'n');
-  bytes.replace(bytes.find(entry), entry.size(), fixture::Entry(b.OffsetOf(2) + 5, 0, 'n'));
-  TPDFDocument doc;
-  ASSERT_TRUE(doc.LoadFromString(bytes));
-  TPDFObject* v = Value(doc, 3);
-  ASSERT_TRUE(v);
-  EXPECT_EQ(v->Kind(), TPDFKind::Null);
-}
-
 TEST(DocumentLoadTest, NewestInUseEntryWins) {
   // Object 3 is listed in use in the old section and free in the update; object 2 changes.
   fixture::TBuilt b = fixture::Classic(fixture::OnePage());

@@ -47,9 +47,11 @@ TPDFDocument* Fixed(TPDFDocument& doc) {
 }
 
 TEST(DocumentWriterTest, EmptyStore) {
+  // A document without a version text is written as 1.4, and a trailer without /Size gets the
+  // table's: readers take a header without a version, and a trailer without /Size, as damage.
   TPDFDocument doc;
   const std::string out = doc.SaveToString();
-  EXPECT_EQ(out, std::string("%PDF-\n%\xE2\xE3\xCF\xD3\nxref\n0 1\n0000000000 65535 f \ntrailer\n<<\n>>\nstartxref\n12\n%%EOF\n"));
+  EXPECT_EQ(out, std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\nxref\n0 1\n0000000000 65535 f \ntrailer\n<<\n/Size 1\n>>\nstartxref\n15\n%%EOF\n"));
 }
 
 TEST(DocumentWriterTest, FreeEntriesFormAChain) {

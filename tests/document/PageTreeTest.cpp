@@ -321,6 +321,22 @@ TEST(PageTreeTest, CombineLayersJoinsTheContentStreams) {
   EXPECT_EQ(first->Data.rfind("q\nAA BB \nQ\n", 0), 0u) << "drawing continues the combined text";
 }
 
+TEST(PageTreeTest, CombineLayersLeavesStreamsItCannotDecode) {
+  for (const char* filter : {"/DCTDecode", "/Frobnicate", "[/FlateDecode /JBIG2Decode]"}) {
+    auto doc = Load({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                     {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                     {3, "<< /Type /Page /Parent 2 0 R /Contents [10 0 R 11 0 R] >>"},
+                     {10, "<< /Length 2 >>\nstream\nAA\nendstream"},
+                     {11, std::string("<< /Length 2 /Filter ") + filter + " >>\nstream\nBB\nendstream"}});
+    TPDFPageTree& tree = doc->PageTree();
+    tree.CombineLayers();
+    TPDFDictionary* page = tree.CurrentPageDictionary();
+    EXPECT_EQ(page->GetValue("Contents")->ToText(), "[ 10 0 R 11 0 R ]") << filter;
+    EXPECT_EQ(page->GetArray("Contents")->ItemResolved(1)->AsStream()->Data, "BB") << filter;
+    EXPECT_FALSE(tree.LayersCombined()) << filter;
+  }
+}
+
 TEST(PageTreeTest, LocalizeInheritedCopiesAttributes) {
   auto doc = Load({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                    {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Rotate 90 /Resources 5 0 R >>"},

@@ -163,4 +163,71 @@ TEST(XRefReaderTest, LoopingPrevChainIsReadOnce) {
   EXPECT_EQ(r.Trailers.size(), 1u);
 }
 
+// Tables whose intent is plain although they break the fixed layout: each reads the same
+// entries as the well-formed table, without damage.
+TEST(XRefReaderTest, LenientTableLayouts) {
+  const std::string head = "%PDF-1.4\n1 0 obj\n<<>>\nendobj\n";  // object 1 at 9
+  const std::string trailer = "trailer\n<< /Size 3 >>\n";
+  struct TCase {
+    std::string table;
+    const char* label;
+  };
+  const std::vector<TCase> cases = {
+      {"xref\n0 3\n0000000000 65535 f \n0000000009 00000 n \n0000000009 00001 f \n", "standard 20-byte entries"},
+      {"xref\n0 3\n0000000000 65535 f\n0000000009 00000 n\n0000000009 00001 f\n", "19-byte entries (one LF)"},
+      {"xref\n0 3\n0000000000 65535 f\r\n0000000009 00000 n\r\n0000000009 00001 f\r\n", "21-byte entries (blank, CR LF)"},
+      {"xref\n0 3\r\n0000000000 65535 f \r\n0000000009 00000 n \r\n0000000009 00001 f \r\n", "CR LF after the header"},
+      {"xref 0 3 0000000000 65535 f 0000000009 00000 n 0000000009 00001 f ", "no line breaks at all"},
+      {"xref\n1 3\n0000000000 65535 f \n0000000009 00000 n \n0000000009 00001 f \n", "subsection header off by one"},
+      {"xref\n0 3\n0000000000 65535 f \n 9     0 n \n0000000009     1 f \n", "numbers padded with blanks"},
+      {"xref\n0 3\n0000000000 65535 f \n0000000009  00000   n \n000000009 0001 f \n", "fields apart by several blanks"},
+  };
+  const std::vector<std::tuple<int, int, char, int>> expected = {{0, 0, 'f', 65535}, {1, 9, 'n', 0}, {2, 9, 'f', 1}};
+  for (const auto& c : cases) {
+    const std::string bytes = head + c.table + trailer + "startxref\n" + std::to_string(head.size()) + "\n%%EOF\n";
+    TPDFXRefReader reader(bytes);
+    std::vector<std::tuple<int, int, char, int>> entries;
+    reader.OnEntry = [&](int32_t n, int32_t a, char k, int32_t b) { entries.emplace_back(n, a, k, b); };
+    EXPECT_TRUE(reader.ReadSection(reader.FindStartXRef())) << c.label;
+    EXPECT_EQ(entries, expected) << c.label;
+    EXPECT_FALSE(reader.Damaged()) << c.label;
+  }
+}
+
+// What the reader cannot take as it stands is reported, so the document checks and repairs.
+TEST(XRefReaderTest, DamageIsReported) {
+  fixture::TBuilt b = fixture::Classic(fixture::OnePage());
+  struct TCase {
+    std::string from, to;
+    bool read;
+    const char* label;
+  };
+  const std::vector<TCase> cases = {
+      {"0000000009 00000 n", "000x000009 00000 n", true, "an unreadable entry"},
+      {"xref\n0 6", "xref\n0 9", true, "fewer entries than counted"},
+      {"startxref\n" + std::to_string(b.XRefOffset), "startxref\n" + std::to_string(b.XRefOffset + 100), false,
+       "startxref names no section"},
+      {"startxref\n" + std::to_string(b.XRefOffset), "startxref\nnothing", false, "startxref without a number"},
+      {"/Size 6", "/Size 6 /Prev " + std::to_string(b.XRefOffset), true, "Prev loops back to the same section"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = b.Bytes;
+    bytes.replace(bytes.find(c.from), c.from.size(), c.to);
+    TPDFXRefReader reader(bytes);
+    EXPECT_EQ(reader.ReadSection(reader.FindStartXRef()), c.read) << c.label;
+    EXPECT_TRUE(reader.Damaged()) << c.label;
+  }
+}
+
+// Bytes in front of "%PDF-" that every offset leaves out: the section is found from the header.
+TEST(XRefReaderTest, SectionCountedFromTheHeader) {
+  fixture::TBuilt b = fixture::Classic(fixture::OnePage());
+  const std::string prefix = std::string(60, '-') + "\n";
+  const std::string bytes = prefix + b.Bytes;
+  TPDFXRefReader plain(bytes);
+  EXPECT_FALSE(plain.ReadSection(plain.FindStartXRef()));
+  TPDFXRefReader shifted(bytes, static_cast<int32_t>(prefix.size()));
+  EXPECT_TRUE(shifted.ReadSection(shifted.FindStartXRef()));
+}
+
 }  // namespace

@@ -4,12 +4,12 @@
 Usage: check_saved.py CORPUS_DIR LIST_FILE
 
 LIST_FILE has one line per saved file: "INPUT_NAME<TAB>OUTPUT_PATH<TAB>KIND", KIND "sound" for
-inputs that must load, "broken" for damaged inputs that loaded without repair. For a sound
-input, qpdf --check must report no errors (exit 0, or 3 when qpdf warns about the input too),
-the page count must match truth.json's qpdf count for the input, and pypdf must find the same
-set of field names as truth.json records for the input (when pypdf could read the input). For
-a broken input the output must not check worse than the input did; its pages and fields are
-not compared, since peers repair what the library takes as it is. Every peer run has a time
+inputs qpdf opens (damaged ones included: the library repairs them), "broken" for the others.
+For a sound input, qpdf --check must report no errors (exit 0, or 3 when qpdf warns about the
+input too, or 2 when it finds errors in the input too), the page count must match truth.json's qpdf count for the input (where qpdf found
+pages at all), and pypdf must find the same set of field names as truth.json records for the
+input (when pypdf could read the input). For a broken input the output must not check worse
+than the input did; its pages and fields are not compared. Every peer run has a time
 limit. Prints one FAIL line per problem and ends with "N passed, N failed"; exit status 1 on
 any failure.
 """
@@ -60,13 +60,15 @@ def main():
         rc, _, err = qpdf("--check", out)
         input_rc = t.get("qpdf", {}).get("check", {}).get("exit")
         if kind == "sound":
-            bad = rc not in (0, 3) or (rc == 3 and input_rc not in (3, 2))
+            # Errors qpdf finds in the input too (a page tree that loops, a broken stream) stay.
+            bad = (rc not in (0, 3) and not (rc == 2 and input_rc == 2)) or (rc == 3 and input_rc not in (3, 2))
         else:
             bad = rc not in (0, 3) and not (rc == 2 and input_rc == 2)
         if bad:
             problems.append("qpdf --check exit %d (input %s): %s" % (rc, input_rc, err.strip().splitlines()[-1:] if err else ""))
         want_pages = t.get("qpdf", {}).get("npages") if kind == "sound" else None
-        if want_pages is not None:
+        # Where qpdf finds no page of a damaged file, the repair may find some.
+        if want_pages:
             rc, pages, _ = qpdf("--show-npages", out)
             if pages.strip() != str(want_pages):
                 problems.append("pages %s, input %s" % (pages.strip() or "unreadable", want_pages))

@@ -1,10 +1,10 @@
-// Every corpus file that loads reports qpdf's page count, and every one of its pages can be
-// selected, whatever its page tree looks like.
+// Every corpus file that qpdf opens loads here with qpdf's page count (damaged ones through
+// the repair), and every one of its pages can be selected, whatever its page tree looks like.
 //
-// Every count is compared, except a count of 0 for a file that is damaged (the manifest says
-// "load may fail": qpdf repairs cross-reference data that the library by design takes as it
-// is, so the catalog or the page tree root reads as null here) or encrypted (its page tree
-// sits in encrypted object streams, readable only once a password opens the document).
+// Every count is compared, except a count of 0 for an encrypted file (its page tree sits in
+// encrypted object streams, readable only once a password opens the document). Where qpdf
+// finds no page at all in a damaged file, the repair may find more (it reads object streams
+// that the file's cross-reference data name wrongly, as MuPDF does).
 #include <gtest/gtest.h>
 
 #include "CorpusTruth.h"
@@ -20,15 +20,16 @@ TEST(CorpusPagesTest, PageCountsMatchAndEveryPageSelects) {
   for (const testsupport::TCorpusRow& row : testsupport::CorpusManifest()) {
     SCOPED_TRACE(row.File);
     TTessoran lib;
+    auto it = truth.find(row.File);
     if (!lib.LoadFromFile((testsupport::CorpusDir() / row.File).string())) {
-      EXPECT_TRUE(row.MayFail) << "must load";
+      EXPECT_TRUE(it == truth.end()) << "qpdf opens it: must load (" << lib.FailureText() << ")";
       continue;
     }
     ++loaded;
     const int32_t count = lib.PageCount();
-    const bool unreadable = count == 0 && (row.MayFail || row.Has("encrypted"));
-    auto it = truth.find(row.File);
-    if (!unreadable && it != truth.end()) {
+    const bool locked = count == 0 && row.Has("encrypted");
+    const bool foundMore = it != truth.end() && it->second == 0 && lib.Repaired() == 1;
+    if (!locked && !foundMore && it != truth.end()) {
       ++compared;
       EXPECT_EQ(count, it->second) << "page count";
     }

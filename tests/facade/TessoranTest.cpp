@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,25 +108,61 @@ TEST(TessoranTest, LoadFailures) {
   const fs::path dir = TempFolder("load");
   testsupport::WriteFileBytes(dir / "not.pdf", "just some text");
   const int32_t selected = lib.SelectedDocument();
+  // A file too large to be addressed, with a PDF header: refused before it is read.
+  {
+    std::ofstream big(dir / "big.pdf", std::ios::binary);
+    big << "%PDF-1.4\n";
+  }
+  fs::resize_file(dir / "big.pdf", (uintmax_t{1} << 31) + 10);
   struct TCase {
     const char* Label;
     std::string Path;
-  } cases[] = {{"missing file", (dir / "missing.pdf").string()},
-               {"not a PDF", (dir / "not.pdf").string()},
-               {"a folder", dir.string()}};
+    const char* Reason;
+  } cases[] = {{"missing file", (dir / "missing.pdf").string(), "No such file or directory"},
+               {"not a PDF", (dir / "not.pdf").string(), "not a PDF file"},
+               {"a folder", dir.string(), "not a regular file"},
+               {"too large", (dir / "big.pdf").string(), "too large: files of 2 GiB or more cannot be read"}};
   for (const TCase& c : cases) {
     EXPECT_EQ(lib.LoadFromFile(c.Path), 0) << c.Label;
     EXPECT_EQ(lib.DocumentCount(), 1) << c.Label;
     EXPECT_EQ(lib.SelectedDocument(), selected) << c.Label;
     EXPECT_EQ(lib.LastErrorCode(), 0) << c.Label;
+    EXPECT_EQ(lib.FailureText(), c.Reason) << c.Label;
   }
   EXPECT_EQ(lib.LoadFromString(""), 0);
   EXPECT_EQ(lib.LoadFromString("%PDF-1.4\nno cross-reference data"), 0);
+  EXPECT_NE(lib.FailureText().find("damaged beyond repair"), std::string::npos);
   EXPECT_EQ(lib.DocumentCount(), 1);
   testsupport::WriteFileBytes(dir / "good.pdf", ThreePages());
   EXPECT_EQ(lib.LoadFromFile((dir / "good.pdf").string()), 1);
   EXPECT_EQ(lib.LoadFromFile((dir / "good.pdf").string()), 1);
   EXPECT_EQ(lib.DocumentCount(), 3);
+  fs::remove_all(dir);
+}
+
+// Damaged cross-reference data are repaired and the library object says so; a document whose
+// page tree cannot be read is not saved (it would come out empty).
+TEST(TessoranTest, RepairedDocumentsAndRefusedSaves) {
+  TTessoran lib;
+  const std::string sound = ThreePages();
+  EXPECT_EQ(lib.LoadFromString(sound), 1);
+  EXPECT_EQ(lib.Repaired(), 0);
+  EXPECT_EQ(lib.LoadFromString(sound.substr(0, sound.find("xref\n"))), 1);
+  EXPECT_EQ(lib.Repaired(), 1);
+  EXPECT_EQ(lib.PageCount(), 3);
+  const std::string saved = lib.SaveToString();
+  EXPECT_EQ(lib.LoadFromString(saved), 1);
+  EXPECT_EQ(lib.Repaired(), 0) << "a repaired document is saved as a clean file";
+
+  ASSERT_EQ(lib.LoadFromString(fixture::Classic({{1, "<< /Type /Catalog /Pages 9 0 R >>"}}).Bytes), 1);
+  EXPECT_EQ(lib.PageCount(), 0);
+  const fs::path dir = TempFolder("refused");
+  EXPECT_EQ(lib.SaveToFile((dir / "out.pdf").string()), 0);
+  EXPECT_EQ(lib.LastErrorCode(), TTessoran::kErrorUnsavable);
+  EXPECT_NE(lib.FailureText().find("catalog or page tree"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "out.pdf"));
+  EXPECT_EQ(lib.SaveToString(), "");
+  EXPECT_EQ(lib.LastErrorCode(), TTessoran::kErrorUnsavable);
   fs::remove_all(dir);
 }
 
@@ -168,6 +205,9 @@ TEST(TessoranTest, SavingToStreamsAndFiles) {
   EXPECT_EQ(testsupport::ReadFileBytes(dir / "out.pdf"), lib.SaveToString());
   EXPECT_EQ(lib.SaveToFile((dir / "no" / "such" / "out.pdf").string()), 0);
   EXPECT_EQ(lib.LastErrorCode(), 0);
+  EXPECT_EQ(lib.FailureText(), "No such file or directory");
+  EXPECT_EQ(lib.SaveToFile((dir / "out.pdf").string()), 1);
+  EXPECT_EQ(lib.FailureText(), "");
   fs::remove_all(dir);
 }
 

@@ -228,4 +228,101 @@ TEST(DecodedData, FilterChains) {
   EXPECT_EQ(dp->DecodedData(), std::string("\x01\x02\x02\x03", 4));
 }
 
+// The decoders that report how their data ended, one row per case.
+TEST(ByteFilters, DecodeTable) {
+  using TDecoder = TBytes (*)(std::string_view, TDecodeStatus&);
+  struct TCase {
+    TDecoder decode;
+    std::string in;
+    std::string out;
+    TDecodeStatus status;
+    const char* label;
+  };
+  const std::vector<TCase> cases = {
+      {AsciiHexDecode, "48656C6C6F>", "Hello", TDecodeStatus::Complete, "hex: plain"},
+      {AsciiHexDecode, "48 65\n6c 6C\t6f >", "Hello", TDecodeStatus::Complete, "hex: blanks and either case"},
+      {AsciiHexDecode, "414>", "A@", TDecodeStatus::Complete, "hex: a last lone digit counts as followed by 0"},
+      {AsciiHexDecode, ">", "", TDecodeStatus::Complete, "hex: empty"},
+      {AsciiHexDecode, "4142", "AB", TDecodeStatus::Damaged, "hex: no end marker"},
+      {AsciiHexDecode, "41G42>", "A", TDecodeStatus::Damaged, "hex: a byte that is no digit ends the data"},
+      {RunLengthDecode, std::string("\x02" "abc\x80", 5), "abc", TDecodeStatus::Complete, "runs: literal"},
+      {RunLengthDecode, std::string("\xFE" "x\x80", 3), "xxx", TDecodeStatus::Complete, "runs: repeat of 257 - 254"},
+      {RunLengthDecode, std::string("\x81" "y\x80", 3), std::string(128, 'y'), TDecodeStatus::Complete, "runs: longest repeat"},
+      {RunLengthDecode, std::string("\x00" "a\xFF" "b\x80" "ignored", 12), "abb", TDecodeStatus::Complete,
+       "runs: data after the end marker"},
+      {RunLengthDecode, std::string("\x04" "ab", 3), "ab", TDecodeStatus::Damaged, "runs: literal cut off"},
+      {RunLengthDecode, std::string("\xFE", 1), "", TDecodeStatus::Damaged, "runs: repeat without its byte"},
+  };
+  for (const auto& c : cases) {
+    TDecodeStatus status;
+    EXPECT_EQ(c.decode(c.in, status), c.out) << c.label;
+    EXPECT_EQ(status, c.status) << c.label;
+  }
+}
+
+// Outputs beyond the ceiling are measured, never built: the checked decoders give nothing.
+TEST(DecodeCeiling, BombsGiveTooLargeAndNothing) {
+  SetDecodeLimit(1 << 20);
+  TDecodeStatus status;
+  EXPECT_EQ(Inflate(Compress(std::string(8 << 20, 'z')), status), "");
+  EXPECT_EQ(status, TDecodeStatus::TooLarge);
+  EXPECT_EQ(Inflate(Compress(std::string(1 << 20, 'z')), status).size(), size_t(1) << 20);
+  EXPECT_EQ(status, TDecodeStatus::Complete) << "exactly the ceiling still fits";
+  std::string runs;
+  for (int i = 0; i < 10000; ++i) runs += "\x81q";
+  EXPECT_EQ(RunLengthDecode(runs + "\x80", status), "");
+  EXPECT_EQ(status, TDecodeStatus::TooLarge);
+  SetDecodeLimit(0);
+  // Larger outputs than one pass holds are counted first, then inflated at their size.
+  const std::string big(40 << 20, 'b');
+  EXPECT_EQ(Inflate(Compress(big), status), big);
+  EXPECT_EQ(status, TDecodeStatus::Complete);
+  const std::string z = Compress(big);
+  EXPECT_EQ(Inflate(z.substr(0, z.size() / 2), status).substr(0, 100), big.substr(0, 100));
+  EXPECT_EQ(status, TDecodeStatus::Damaged);
+}
+
+TEST(DecodeData, DecodesOrRefusesVisibly) {
+  TPDFStructure pool;
+  const std::string payload = "q 1 0 0 1 0 0 cm Q";
+  struct TCase {
+    std::string data;
+    std::string filter;  // the /Filter value as PDF text
+    std::string parms;   // the /DecodeParms value, or empty
+    bool decodes;
+    std::string decoded;
+    const char* label;
+  };
+  const std::vector<TCase> cases = {
+      {payload, "", "", true, payload, "no filter"},
+      {Compress(payload), "/Fl", "", true, payload, "abbreviated Flate"},
+      {"7120312030203020312030203020636D2051>", "/AHx", "", true, "q 1 0 0 1 0 0 cm Q", "abbreviated ASCIIHex"},
+      {std::string("\x01" "q \xFE" "0\x80", 6), "/RL", "", true, "q 000", "abbreviated RunLength"},
+      {Ascii85Encode(Compress(payload)), "[/A85 /Fl]", "", true, payload, "abbreviated chain"},
+      {payload, "/Crypt", "", true, payload, "identity crypt filter"},
+      {payload, "/Crypt", "<< /Name /StdCF >>", false, "", "a crypt filter that encrypts"},
+      {"\xFF\xD8jpeg", "/DCTDecode", "", false, "", "image data stay encoded"},
+      {"data", "/JBIG2Decode", "", false, "", "JBIG2"},
+      {"data", "/CCF", "", false, "", "abbreviated CCITT fax"},
+      {Compress(payload), "[/FlateDecode /Frobnicate]", "", false, "", "an unknown filter in a chain"},
+      {Compress(payload), "/FlateDecode", "<< /Predictor 12 /BitsPerComponent 4 >>", false, "", "predictor not undone"},
+      {payload, "/LZWDecode", "<< /EarlyChange 0 >>", false, "", "LZW without early change"},
+  };
+  for (const auto& c : cases) {
+    TPDFStream* s = pool.NewStream(c.data);
+    if (!c.filter.empty()) s->Dict->SetValue("Filter", pool.Parse(c.filter));
+    if (!c.parms.empty()) s->Dict->SetValue("DecodeParms", pool.Parse(c.parms));
+    TBytes out = "old";
+    EXPECT_EQ(s->DecodeData(out), c.decodes) << c.label;
+    EXPECT_EQ(out, c.decoded) << c.label;
+  }
+  // DecodedData decodes ASCIIHex and RunLength under their full names.
+  TPDFStream* hex = pool.NewStream("48 69>");
+  hex->Dict->SetValue("Filter", pool.NewName("ASCIIHexDecode"));
+  EXPECT_EQ(hex->DecodedData(), "Hi");
+  TPDFStream* rl = pool.NewStream(std::string("\xFDz\x80", 3));
+  rl->Dict->SetValue("Filter", pool.Parse("[/RunLengthDecode]"));
+  EXPECT_EQ(rl->DecodedData(), "zzzz");
+}
+
 }  // namespace

@@ -1,0 +1,132 @@
+// A stream's filter chain: the filter list and parameters of its dictionary, and the decoders
+// run over its data.
+#include <string>
+#include <vector>
+
+#include "uPDFFilters.h"
+#include "uPDFStructure.h"
+
+namespace {
+
+// Filter names of ISO 32000-1, Table 6, and the abbreviations of Table 94.
+enum class TFilter { Flate, Lzw, Ascii85, AsciiHex, RunLength, Crypt, Other };
+
+struct TFilterName {
+  const char* Name;
+  TFilter Filter;
+  bool Abbreviation;
+};
+
+constexpr TFilterName kFilterNames[] = {
+    {"FlateDecode", TFilter::Flate, false},       {"Fl", TFilter::Flate, true},
+    {"LZWDecode", TFilter::Lzw, false},           {"LZW", TFilter::Lzw, true},
+    {"ASCII85Decode", TFilter::Ascii85, false},   {"A85", TFilter::Ascii85, true},
+    {"ASCIIHexDecode", TFilter::AsciiHex, false}, {"AHx", TFilter::AsciiHex, true},
+    {"RunLengthDecode", TFilter::RunLength, false}, {"RL", TFilter::RunLength, true},
+    {"Crypt", TFilter::Crypt, false},
+};
+
+TFilter FilterOf(std::string_view name, bool abbreviations) {
+  for (const TFilterName& f : kFilterNames)
+    if (name == f.Name && (abbreviations || !f.Abbreviation)) return f.Filter;
+  return TFilter::Other;
+}
+
+struct TChainStep {
+  std::string Name;
+  const TPDFDictionary* Params = nullptr;
+};
+
+// The filter list (/Filter: a name, or an array of direct names) with each filter's parameter
+// dictionary (/DecodeParms, or /DP when it is absent).
+std::vector<TChainStep> FilterChain(const TPDFStream& stream) {
+  std::vector<TChainStep> steps;
+  TPDFObject* f = stream.Dict->GetValue("Filter", true);
+  if (f && f->Kind() == TPDFKind::Name) {
+    steps.push_back({static_cast<TPDFName*>(f)->Value});
+  } else if (f && f->Kind() == TPDFKind::Array) {
+    for (TPDFObject* item : static_cast<TPDFArray*>(f)->Items())
+      if (item && item->Kind() == TPDFKind::Name) steps.push_back({static_cast<TPDFName*>(item)->Value});
+  }
+  if (steps.empty()) return steps;
+  TPDFObject* dp = stream.Dict->Contains("DecodeParms") ? stream.Dict->GetValue("DecodeParms", true)
+                                                         : stream.Dict->GetValue("DP", true);
+  if (dp && dp->Kind() == TPDFKind::Dictionary) {
+    steps[0].Params = static_cast<TPDFDictionary*>(dp);
+  } else if (dp && dp->Kind() == TPDFKind::Array) {
+    auto* a = static_cast<TPDFArray*>(dp);
+    for (size_t i = 0; i < steps.size() && static_cast<int>(i) < a->Count(); ++i) {
+      TPDFObject* item = a->ItemAt(static_cast<int>(i));
+      if (item && item->Kind() == TPDFKind::Dictionary) steps[i].Params = static_cast<TPDFDictionary*>(item);
+    }
+  }
+  return steps;
+}
+
+TPredictorParams ReadPredictorParams(const TPDFDictionary* d) {
+  TPredictorParams p;
+  if (!d) return p;
+  p.Predictor = d->GetInteger("Predictor", 1);
+  p.Colors = d->GetInteger("Colors", 1);
+  p.BitsPerComponent = d->GetInteger("BitsPerComponent", 8);
+  p.Columns = d->GetInteger("Columns", 1);
+  return p;
+}
+
+// One filter over bytes for DecodeData: false when the filter cannot give the right bytes.
+bool DecodeStep(TFilter filter, const TPDFDictionary* params, TBytes& bytes) {
+  TDecodeStatus status = TDecodeStatus::Complete;
+  const TPredictorParams predictor = ReadPredictorParams(params);
+  switch (filter) {
+    case TFilter::Flate:
+    case TFilter::Lzw:
+      if (!PredictorSupported(predictor)) return false;
+      // LZW without early change (/EarlyChange 0) codes its widths differently.
+      if (filter == TFilter::Lzw && params && params->GetInteger("EarlyChange", 1) != 1) return false;
+      bytes = filter == TFilter::Flate ? Inflate(bytes, status) : LzwDecode(bytes, status);
+      if (status != TDecodeStatus::TooLarge && predictor.Predictor >= 2) bytes = ApplyPredictor(std::move(bytes), predictor);
+      break;
+    case TFilter::Ascii85: bytes = Ascii85Decode(bytes); break;
+    case TFilter::AsciiHex: bytes = AsciiHexDecode(bytes, status); break;
+    case TFilter::RunLength: bytes = RunLengthDecode(bytes, status); break;
+    case TFilter::Crypt: {
+      // Only the identity crypt filter leaves the data as they are (ISO 32000-1, 7.6.5).
+      TPDFObject* name = params ? params->GetValue("Name", true) : nullptr;
+      return !name || (name->Kind() == TPDFKind::Name && static_cast<TPDFName*>(name)->Value == "Identity");
+    }
+    case TFilter::Other: return false;
+  }
+  return status != TDecodeStatus::TooLarge;
+}
+
+}  // namespace
+
+TBytes TPDFStream::DecodedData() const {
+  const std::vector<TChainStep> steps = FilterChain(*this);
+  TBytes bytes = Data;
+  TDecodeStatus status;
+  for (const TChainStep& step : steps) {
+    switch (FilterOf(step.Name, false)) {
+      case TFilter::Flate:
+        bytes = step.Params ? InflateWithPredictor(bytes, ReadPredictorParams(step.Params)) : Inflate(bytes);
+        break;
+      case TFilter::Lzw: bytes = LzwDecode(bytes); break;
+      case TFilter::Ascii85: bytes = Ascii85Decode(bytes); break;
+      case TFilter::AsciiHex: bytes = AsciiHexDecode(bytes, status); break;
+      case TFilter::RunLength: bytes = RunLengthDecode(bytes, status); break;
+      default: break;  // passed on as they are
+    }
+  }
+  return bytes;
+}
+
+bool TPDFStream::DecodeData(TBytes& out) const {
+  out = Data;
+  for (const TChainStep& step : FilterChain(*this)) {
+    if (!DecodeStep(FilterOf(step.Name, true), step.Params, out)) {
+      out.clear();
+      return false;
+    }
+  }
+  return true;
+}
