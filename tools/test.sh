@@ -1,12 +1,13 @@
 #!/bin/sh
-# Installs what is missing, builds everything with AddressSanitizer and
+# Installs what is missing, checks the format of the changed lines, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test.
 set -eu
 cd "$(dirname "$0")/.."
 . tools/deps.sh
 install_missing $TEST_PACKAGES
 ensure_test_locale
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTESSORAN_SANITIZE=ON >/dev/null
+tools/check-format.sh
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTESSORAN_SANITIZE=ON -DTESSORAN_WERROR=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 cd build-test
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
