@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs what is missing, checks the format of the changed lines, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# Installs what is missing, checks the format of the changed lines, builds everything with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
 set -eu
 cd "$(dirname "$0")/.."
 . tools/deps.sh
