@@ -1,12 +1,13 @@
 #!/bin/sh
-# Installs what is missing, checks the format of the changed lines, builds everything with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
+# Installs what is missing, checks the changed lines' format and every include, builds
+# everything with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
 set -eu
 cd "$(dirname "$0")/.."
 . tools/deps.sh
 install_missing $TEST_PACKAGES
 ensure_test_locale
 tools/check-format.sh
+python3 tools/check-includes.py
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTESSORAN_SANITIZE=ON -DTESSORAN_WERROR=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 cd build-test
