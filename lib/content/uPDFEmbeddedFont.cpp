@@ -1,4 +1,5 @@
 #include "uPDFEmbeddedFont.h"
+#include "uPDFNames.h"
 
 #include <cmath>
 
@@ -47,10 +48,10 @@ TPDFEmbeddedFont::TPDFEmbeddedFont(TPDFStructure* pool, std::shared_ptr<const TP
   Resource_.BoxTop = static_cast<int32_t>(std::lround(box[3]));
   Resource_.DefaultWidth = 0;
   TPDFDictionary* top = pool->NewDictionary();
-  top->SetValue("Type", pool->NewName("Font"));
-  top->SetValue("Subtype", pool->NewName("Type0"));
-  top->SetValue("BaseFont", pool->NewName(Resource_.BaseFont));
-  top->SetValue("Encoding", pool->NewName("Identity-H"));
+  top->SetValue(pdfkey::kType, pool->NewName(pdfkey::kFont));
+  top->SetValue(pdfkey::kSubtype, pool->NewName(pdfkey::kType0));
+  top->SetValue(pdfkey::kBaseFont, pool->NewName(Resource_.BaseFont));
+  top->SetValue(pdfkey::kEncoding, pool->NewName(pdfkey::kIdentityH));
   if (pool->OnNewIndirect) pool->OnNewIndirect(this, top, Resource_.FontObjNum, Resource_.FontObjGen);
 }
 
@@ -146,7 +147,7 @@ bool TPDFEmbeddedFont::Emit() {
   auto* fontFile = static_cast<TPDFStream*>(Object(Program_, p.NewStream(TBytes())));
   fontFile->Dict->Clear();
   fontFile->SetData(program, true);
-  fontFile->Dict->SetValue("Length1", p.NewNumber(static_cast<double>(program.size())));
+  fontFile->Dict->SetValue(pdfkey::kLength1, p.NewNumber(static_cast<double>(program.size())));
 
   // Code n shows the subset's glyph newGlyphs[n - 1]; code 0 is .notdef.
   std::string map(2 * (Codes_.size() + 1), '\0');
@@ -169,41 +170,42 @@ bool TPDFEmbeddedFont::Emit() {
   if (File_->Serif()) flags |= kFlagSerif;
   if (File_->ItalicAngle() != 0) flags |= kFlagItalic;
   const double* box = File_->Box();
-  descriptor->SetValue("Type", p.NewName("FontDescriptor"));
-  descriptor->SetValue("FontName", p.NewName(baseFont));
-  descriptor->SetValue("Flags", p.NewNumber(flags));
-  descriptor->SetValue("FontBBox", p.NewRealArray({std::round(box[0]), std::round(box[1]), std::round(box[2]), std::round(box[3])}));
-  descriptor->SetValue("ItalicAngle", p.NewNumber(File_->ItalicAngle()));
-  descriptor->SetValue("Ascent", p.NewNumber(std::round(File_->Ascent())));
-  descriptor->SetValue("Descent", p.NewNumber(std::round(File_->Descent())));
-  descriptor->SetValue("CapHeight", p.NewNumber(std::round(File_->CapHeight())));
-  descriptor->SetValue("StemV", p.NewNumber(kStemV));
-  descriptor->SetValue("FontFile2", ref(Program_));
+  descriptor->SetValue(pdfkey::kType, p.NewName(pdfkey::kFontDescriptor));
+  descriptor->SetValue(pdfkey::kFontName, p.NewName(baseFont));
+  descriptor->SetValue(pdfkey::kFlags, p.NewNumber(flags));
+  descriptor->SetValue(pdfkey::kFontBBox, p.NewRealArray({std::round(box[0]), std::round(box[1]), std::round(box[2]),
+                                                          std::round(box[3])}));
+  descriptor->SetValue(pdfkey::kItalicAngle, p.NewNumber(File_->ItalicAngle()));
+  descriptor->SetValue(pdfkey::kAscent, p.NewNumber(std::round(File_->Ascent())));
+  descriptor->SetValue(pdfkey::kDescent, p.NewNumber(std::round(File_->Descent())));
+  descriptor->SetValue(pdfkey::kCapHeight, p.NewNumber(std::round(File_->CapHeight())));
+  descriptor->SetValue(pdfkey::kStemV, p.NewNumber(kStemV));
+  descriptor->SetValue(pdfkey::kFontFile2, ref(Program_));
 
   auto* descendant = static_cast<TPDFDictionary*>(Object(Descendant_, p.NewDictionary()));
   descendant->Clear();
-  descendant->SetValue("Type", p.NewName("Font"));
-  descendant->SetValue("Subtype", p.NewName("CIDFontType2"));
-  descendant->SetValue("BaseFont", p.NewName(baseFont));
+  descendant->SetValue(pdfkey::kType, p.NewName(pdfkey::kFont));
+  descendant->SetValue(pdfkey::kSubtype, p.NewName(pdfkey::kCIDFontType2));
+  descendant->SetValue(pdfkey::kBaseFont, p.NewName(baseFont));
   TPDFDictionary* system = p.NewDictionary();
-  system->SetValue("Registry", p.NewString("Adobe"));
-  system->SetValue("Ordering", p.NewString("Identity"));
-  system->SetValue("Supplement", p.NewNumber(0));
-  descendant->SetValue("CIDSystemInfo", system);
-  descendant->SetValue("FontDescriptor", ref(Descriptor_));
+  system->SetValue(pdfkey::kRegistry, p.NewString("Adobe"));
+  system->SetValue(pdfkey::kOrdering, p.NewString(TBytes(pdfkey::kIdentity)));
+  system->SetValue(pdfkey::kSupplement, p.NewNumber(0));
+  descendant->SetValue(pdfkey::kCIDSystemInfo, system);
+  descendant->SetValue(pdfkey::kFontDescriptor, ref(Descriptor_));
   // Codes are consecutive from 1: one list of widths (ISO 32000-1, 9.7.4.3).
   TPDFArray* widths = p.NewArray();
   for (const TCode& c : Codes_) widths->Add(p.NewNumber(c.Width));
-  descendant->SetValue("W", p.NewArrayOf({p.NewNumber(1), widths}));
-  descendant->SetValue("CIDToGIDMap", ref(CIDToGID_));
+  descendant->SetValue(pdfkey::kCIDWidths, p.NewArrayOf({p.NewNumber(1), widths}));
+  descendant->SetValue(pdfkey::kCIDToGIDMap, ref(CIDToGID_));
 
   top->Clear();
-  top->SetValue("Type", p.NewName("Font"));
-  top->SetValue("Subtype", p.NewName("Type0"));
-  top->SetValue("BaseFont", p.NewName(baseFont));
-  top->SetValue("Encoding", p.NewName("Identity-H"));
-  top->SetValue("DescendantFonts", p.NewArrayOf({ref(Descendant_)}));
-  top->SetValue("ToUnicode", ref(ToUnicode_));
+  top->SetValue(pdfkey::kType, p.NewName(pdfkey::kFont));
+  top->SetValue(pdfkey::kSubtype, p.NewName(pdfkey::kType0));
+  top->SetValue(pdfkey::kBaseFont, p.NewName(baseFont));
+  top->SetValue(pdfkey::kEncoding, p.NewName(pdfkey::kIdentityH));
+  top->SetValue(pdfkey::kDescendantFonts, p.NewArrayOf({ref(Descendant_)}));
+  top->SetValue(pdfkey::kToUnicode, ref(ToUnicode_));
   EmittedCodes_ = static_cast<uint32_t>(Codes_.size());
   EverEmitted_ = true;
   return true;

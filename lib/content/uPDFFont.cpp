@@ -1,4 +1,5 @@
 #include "uPDFFont.h"
+#include "uPDFNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,11 +56,11 @@ bool TPDFFont::InitStandard(int index) {
   ResetMetrics();
   BaseFont = std::string(StandardFontName(index));
   TPDFDictionary* dict = Pool->NewDictionary();
-  dict->SetValue("Type", Pool->NewName("Font"));
-  dict->SetValue("Subtype", Pool->NewName("Type1"));
-  dict->SetValue("BaseFont", Pool->NewName(BaseFont));
+  dict->SetValue(pdfkey::kType, Pool->NewName(pdfkey::kFont));
+  dict->SetValue(pdfkey::kSubtype, Pool->NewName(pdfkey::kType1));
+  dict->SetValue(pdfkey::kBaseFont, Pool->NewName(BaseFont));
   if (index != kSymbolFontIndex && index != kZapfDingbatsFontIndex)
-    dict->SetValue("Encoding", Pool->NewName("WinAnsiEncoding"));
+    dict->SetValue(pdfkey::kEncoding, Pool->NewName(pdfkey::kWinAnsiEncoding));
   TakeStandardMetrics(index);
   FontDictionary = TopDictionary = dict;
   if (Pool->OnNewIndirect) Pool->OnNewIndirect(this, dict, FontObjNum, FontObjGen);
@@ -186,8 +187,8 @@ std::string TPDFFont::EncodeText(std::string_view text) const {
 void TPDFFont::SetEncoding(std::string_view encodingName) {
   TPDFDictionary* dict = TopDictionary ? TopDictionary : FontDictionary;
   if (!dict || !Pool) return;
-  dict->DeleteKey("Encoding");
-  if (!encodingName.empty()) dict->SetValue("Encoding", Pool->NewName(encodingName));
+  dict->DeleteKey(pdfkey::kEncoding);
+  if (!encodingName.empty()) dict->SetValue(pdfkey::kEncoding, Pool->NewName(encodingName));
 }
 
 TPDFIndRef* TPDFFont::NewReference() const {

@@ -1,4 +1,5 @@
 #include "uPDFFontLocator.h"
+#include "uPDFNames.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -44,7 +45,7 @@ std::vector<TPDFFontLocation> TPDFFontLocator::FontsFor(std::u32string_view char
       // CIDFontType2 embedding needs TrueType outlines; fontconfig names CFF-based OpenType
       // fonts "CFF".
       if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
-          std::string_view(reinterpret_cast<const char*>(format)) != "TrueType")
+          std::string_view(reinterpret_cast<const char*>(format)) != pdfkey::kTrueType)
         continue;
       FcPatternGetInteger(font, FC_INDEX, 0, &index);
       found.push_back({reinterpret_cast<const char*>(file), index});

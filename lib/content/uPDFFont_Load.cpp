@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "uPDFFont.h"
+#include "uPDFNames.h"
 #include "uPDFStandardFonts.h"
 
 namespace {
@@ -105,16 +106,16 @@ void TPDFFont::ReadToUnicode(TPDFStream* cmap) {
 
 void TPDFFont::ReadDescriptor(TPDFDictionary* descriptor) {
   double v;
-  if (NumberOf(descriptor->GetValue("Ascent"), v)) Ascent = TruncInt(v);
-  if (NumberOf(descriptor->GetValue("Descent"), v)) Descent = TruncInt(v);
-  TPDFArray* box = descriptor->GetArray("FontBBox");
+  if (NumberOf(descriptor->GetValue(pdfkey::kAscent), v)) Ascent = TruncInt(v);
+  if (NumberOf(descriptor->GetValue(pdfkey::kDescent), v)) Descent = TruncInt(v);
+  TPDFArray* box = descriptor->GetArray(pdfkey::kFontBBox);
   if (box && box->Count() == 4) {
     if (NumberOf(box->ItemAt(0), v)) BoxLeft = TruncInt(v);
     if (NumberOf(box->ItemAt(1), v)) BoxBottom = TruncInt(v);
     if (NumberOf(box->ItemAt(2), v)) BoxRight = TruncInt(v);
     if (NumberOf(box->ItemAt(3), v)) BoxTop = TruncInt(v);
   }
-  if (Kind == kFontTrueType && descriptor->Contains("FontFile2")) Kind = kFontTrueTypeEmbedded;
+  if (Kind == kFontTrueType && descriptor->Contains(pdfkey::kFontFile2)) Kind = kFontTrueTypeEmbedded;
 }
 
 void TPDFFont::ReadWidths(TPDFArray* widths, bool standard) {
@@ -123,7 +124,7 @@ void TPDFFont::ReadWidths(TPDFArray* widths, bool standard) {
     // A recognised standard font keeps its built-in widths where the dictionary says nothing
     // and takes the dictionary's widths at the codes they are given for.
     int32_t start = FirstCode;
-    if (NumberOf(FontDictionary->GetValue("FirstChar"), v)) start = TruncInt(v);
+    if (NumberOf(FontDictionary->GetValue(pdfkey::kFirstChar), v)) start = TruncInt(v);
     for (int i = 0; i < widths->Count(); ++i) {
       int64_t code = static_cast<int64_t>(start) + i;
       if (code < FirstCode || code > LastCode) continue;
@@ -186,48 +187,49 @@ bool TPDFFont::LoadFromDictionary(TPDFObject* fontRef) {
   if (!top) return false;
   TopDictionary = FontDictionary = top;
 
-  std::string subtype = top->GetText("Subtype");
-  bool composite = subtype == "Type0";
+  std::string subtype = top->GetText(pdfkey::kSubtype);
+  bool composite = subtype == pdfkey::kType0;
   if (composite) {
-    if (TPDFStream* cmap = top->GetStream("ToUnicode")) ReadToUnicode(cmap);
-    TPDFArray* descendants = top->GetArray("DescendantFonts");
+    if (TPDFStream* cmap = top->GetStream(pdfkey::kToUnicode)) ReadToUnicode(cmap);
+    TPDFArray* descendants = top->GetArray(pdfkey::kDescendantFonts);
     TPDFObject* first = descendants && descendants->Count() > 0 ? descendants->ItemResolved(0) : nullptr;
     if (TPDFDictionary* d = first ? first->AsDictionary() : nullptr) {
       FontDictionary = d;
-      subtype = d->GetText("Subtype");
+      subtype = d->GetText(pdfkey::kSubtype);
     }
   }
 
   double v;
-  if (FontDictionary->Contains("BaseFont")) BaseFont = FontDictionary->GetText("BaseFont");
-  if (NumberOf(FontDictionary->GetValue("FirstChar"), v)) FirstCode = TruncInt(v);
-  if (NumberOf(FontDictionary->GetValue("LastChar"), v)) LastCode = TruncInt(v);
+  if (FontDictionary->Contains(pdfkey::kBaseFont)) BaseFont = FontDictionary->GetText(pdfkey::kBaseFont);
+  if (NumberOf(FontDictionary->GetValue(pdfkey::kFirstChar), v)) FirstCode = TruncInt(v);
+  if (NumberOf(FontDictionary->GetValue(pdfkey::kLastChar), v)) LastCode = TruncInt(v);
 
-  TPDFDictionary* descriptor = FontDictionary->GetDictionary("FontDescriptor");
-  if (!FontDictionary->Contains("FontDescriptor") && subtype == "Type1") {
+  TPDFDictionary* descriptor = FontDictionary->GetDictionary(pdfkey::kFontDescriptor);
+  if (!FontDictionary->Contains(pdfkey::kFontDescriptor) && subtype == pdfkey::kType1) {
     int index = FindStandardFont(BaseFont);
     if (index >= 0) TakeStandardMetrics(index);
   }
   bool standard = Kind == kFontStandard;
   if (Kind == kFontNotSet) {
-    if (subtype == "Type1" || subtype == "MMType1")
+    if (subtype == pdfkey::kType1 || subtype == pdfkey::kMMType1)
       Kind = kFontType1;
-    else if (subtype == "TrueType")
+    else if (subtype == pdfkey::kTrueType)
       Kind = kFontTrueType;
-    else if (subtype == "Type3")
+    else if (subtype == pdfkey::kType3)
       Kind = kFontType3;
-    else if (composite && subtype == "CIDFontType0")
+    else if (composite && subtype == pdfkey::kCIDFontType0)
       Kind = kFontCIDType0;
-    else if (composite && subtype == "CIDFontType2")
+    else if (composite && subtype == pdfkey::kCIDFontType2)
       Kind = kFontCIDType2;
   }
   if (descriptor) ReadDescriptor(descriptor);
   // Composite fonts take their widths from W only.
-  if (TPDFArray* widths = FontDictionary->GetArray("Widths"); widths && !IsComposite()) ReadWidths(widths, standard);
+  if (TPDFArray* widths = FontDictionary->GetArray(pdfkey::kWidths); widths && !IsComposite())
+    ReadWidths(widths, standard);
   if (IsComposite()) {
     DefaultWidth = kDefaultCompositeWidth;
-    if (NumberOf(FontDictionary->GetValue("DW"), v)) DefaultWidth = TruncInt(v);
-    TPDFArray* w = FontDictionary->GetArray("W");
+    if (NumberOf(FontDictionary->GetValue(pdfkey::kDW), v)) DefaultWidth = TruncInt(v);
+    TPDFArray* w = FontDictionary->GetArray(pdfkey::kCIDWidths);
     if (w && w->Count() >= 2) ReadCompositeWidths(w);
   }
   return true;

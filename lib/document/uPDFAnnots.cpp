@@ -1,4 +1,5 @@
 #include "uPDFAnnots.h"
+#include "uPDFNames.h"
 
 #include <string_view>
 #include <utility>
@@ -53,21 +54,21 @@ void TPDFAnnots::Load(int32_t position) {
   TPDFObject* item = AnnotsArray_->ItemResolved(position);
   TPDFDictionary* annot = item ? item->AsDictionary() : nullptr;
   if (!annot) return;
-  TPDFObject* type = Entry(annot, "Type");
-  if (type && !(type->Kind() == TPDFKind::Name && static_cast<TPDFName*>(type)->Value == "Annot")) return;
+  TPDFObject* type = Entry(annot, pdfkey::kType);
+  if (type && !(type->Kind() == TPDFKind::Name && static_cast<TPDFName*>(type)->Value == pdfkey::kAnnot)) return;
 
   TBytes subtype;
-  if (TPDFObject* v = Entry(annot, "Subtype"); v && v->Kind() == TPDFKind::Name) {
+  if (TPDFObject* v = Entry(annot, pdfkey::kSubtype); v && v->Kind() == TPDFKind::Name) {
     subtype = static_cast<TPDFName*>(v)->Value;
     TextProps_.emplace_back(kAnnotSubtype, subtype);
   }
-  if (const TPDFString* s = StringEntry(annot, "Contents")) TextProps_.emplace_back(kAnnotContents, s->Value);
-  if (const TPDFString* s = StringEntry(annot, "NM")) TextProps_.emplace_back(kAnnotName, s->Value);
-  if (const TPDFString* s = StringEntry(annot, "M")) TextProps_.emplace_back(kAnnotModDate, s->Value);
+  if (const TPDFString* s = StringEntry(annot, pdfkey::kContents)) TextProps_.emplace_back(kAnnotContents, s->Value);
+  if (const TPDFString* s = StringEntry(annot, pdfkey::kNM)) TextProps_.emplace_back(kAnnotName, s->Value);
+  if (const TPDFString* s = StringEntry(annot, pdfkey::kLastModified)) TextProps_.emplace_back(kAnnotModDate, s->Value);
   LoadRect(annot);
   if (kNonMarkupSubtypes.find("*" + subtype) == std::string_view::npos)
-    if (const TPDFString* s = StringEntry(annot, "T")) TextProps_.emplace_back(kAnnotAuthor, s->Value);
-  TPDFObject* action = annot->GetValue("A", false);
+    if (const TPDFString* s = StringEntry(annot, pdfkey::kT)) TextProps_.emplace_back(kAnnotAuthor, s->Value);
+  TPDFObject* action = annot->GetValue(pdfkey::kA, false);
   if (action && action->Kind() == TPDFKind::IndRef) {
     const int32_t num = static_cast<TPDFIndRef*>(action)->RefNum;
     IntProps_.emplace_back(kAnnotAction, num > 0 ? num : 1);
@@ -75,7 +76,7 @@ void TPDFAnnots::Load(int32_t position) {
 }
 
 void TPDFAnnots::LoadRect(TPDFDictionary* annot) {
-  TPDFObject* rect = Entry(annot, "Rect");
+  TPDFObject* rect = Entry(annot, pdfkey::kRect);
   if (!rect) return;
   if (rect->Kind() == TPDFKind::Numeric) {
     IntProps_.emplace_back(kAnnotRectNumber, static_cast<TPDFNumeric*>(rect)->AsInteger());

@@ -1,6 +1,7 @@
 // The document's object store: slots, lookup, numbering of new objects, catalog and
 // information dictionary access, and the document's life cycle.
 #include "uPDFDocument.h"
+#include "uPDFNames.h"
 
 #include <filesystem>
 
@@ -151,15 +152,15 @@ TPDFObject* TPDFDocument::LookupIndirect(int32_t num, int32_t gen) {
 }
 
 void TPDFDocument::SetSize(int32_t size) {
-  TPDFObject* v = Trailer_->GetValue("Size", false);
+  TPDFObject* v = Trailer_->GetValue(pdfkey::kSize, false);
   if (v && v->Kind() == TPDFKind::Numeric)
     static_cast<TPDFNumeric*>(v)->Value = size;
   else
-    Trailer_->SetValue("Size", Parser_->NewNumber(size));
+    Trailer_->SetValue(pdfkey::kSize, Parser_->NewNumber(size));
 }
 
 TPDFIndObj* TPDFDocument::AddObject(TPDFObject* value) {
-  TPDFObject* size = Trailer_->GetValue("Size", false);
+  TPDFObject* size = Trailer_->GetValue(pdfkey::kSize, false);
   if (!size || size->Kind() != TPDFKind::Numeric) SetSize(1);
   const int32_t num = HighestObjectNumber() + 1;
   auto slot = std::make_unique<TPDFIndObj>(this, num, 0);
@@ -199,23 +200,23 @@ void TPDFDocument::ParseAll() {
 // ---- catalog and information dictionary ----
 
 TPDFDictionary* TPDFDocument::GetCatalog() {
-  TPDFObject* root = Trailer_->GetValue("Root", true);
+  TPDFObject* root = Trailer_->GetValue(pdfkey::kRoot, true);
   if (root && root->Kind() == TPDFKind::Dictionary) return static_cast<TPDFDictionary*>(root);
   TPDFDictionary* catalog = Parser_->NewDictionary();
-  Trailer_->SetValue("Root", AddObjectRef(catalog));
+  Trailer_->SetValue(pdfkey::kRoot, AddObjectRef(catalog));
   return catalog;
 }
 
-TPDFDictionary* TPDFDocument::GetPagesRoot() { return GetCatalog()->GetDictionary("Pages"); }
+TPDFDictionary* TPDFDocument::GetPagesRoot() { return GetCatalog()->GetDictionary(pdfkey::kPages); }
 
 TPDFIndObj* TPDFDocument::GetInfoObject() {
-  TPDFObject* info = Trailer_->GetValue("Info", false);
+  TPDFObject* info = Trailer_->GetValue(pdfkey::kInfo, false);
   if (info && info->Kind() == TPDFKind::IndRef) {
     auto* ref = static_cast<TPDFIndRef*>(info);
     return FindObject(ref->RefNum, ref->RefGen);
   }
   TPDFIndObj* slot = AddObject(Parser_->NewDictionary());
-  Trailer_->SetValue("Info", Parser_->NewReference(slot->ObjNum, slot->GenNum));
+  Trailer_->SetValue(pdfkey::kInfo, Parser_->NewReference(slot->ObjNum, slot->GenNum));
   return slot;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "uPDFDocument.h"
+#include "uPDFNames.h"
 
 namespace {
 
@@ -16,14 +17,15 @@ bool TPDFDocument::AddSeparationColor(std::string_view name, double c, double m,
   // The tint transform: a type 2 (exponential, N 1) function from no ink to the full
   // CMYK equivalent (7.10.3).
   TPDFDictionary* function = pool.NewDictionary();
-  function->SetValue("FunctionType", pool.NewNumber(2));
-  function->SetValue("Domain", pool.NewIntegerArray({0, 1}));
-  function->SetValue("Range", pool.NewIntegerArray({0, 1, 0, 1, 0, 1, 0, 1}));
-  function->SetValue("N", pool.NewNumber(1));
-  function->SetValue("C0", pool.NewIntegerArray({0, 0, 0, 0}));
-  function->SetValue("C1", pool.NewRealArray({c, m, y, k}));
+  function->SetValue(pdfkey::kFunctionType, pool.NewNumber(2));
+  function->SetValue(pdfkey::kDomain, pool.NewIntegerArray({0, 1}));
+  function->SetValue(pdfkey::kRange, pool.NewIntegerArray({0, 1, 0, 1, 0, 1, 0, 1}));
+  function->SetValue(pdfkey::kFunctionExponent, pool.NewNumber(1));
+  function->SetValue(pdfkey::kC0, pool.NewIntegerArray({0, 0, 0, 0}));
+  function->SetValue(pdfkey::kC1, pool.NewRealArray({c, m, y, k}));
   TPDFIndRef* functionRef = AddObjectRef(function);
-  TPDFArray* space = pool.NewArrayOf({pool.NewName("Separation"), pool.NewName(name), pool.NewName("DeviceCMYK"), functionRef});
+  TPDFArray* space = pool.NewArrayOf(
+      {pool.NewName(pdfkey::kSeparation), pool.NewName(name), pool.NewName(pdfkey::kDeviceCMYK), functionRef});
   TPDFIndObj* slot = AddObject(space);
   TSeparationColor color;
   color.Name = std::string(name);

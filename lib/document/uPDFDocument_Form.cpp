@@ -1,7 +1,7 @@
 // Finding, creating and rebuilding the document's interactive form.
 #include "uPDFDocument.h"
 #include "uPDFForm.h"
-#include "uPDFFormKeys.h"
+#include "uPDFNames.h"
 
 void TPDFDocument::DropForm() {
   Form_.reset();
@@ -13,7 +13,7 @@ bool TPDFDocument::LoadForm() {
   FormLookedFor_ = true;
   // /AcroForm may be given directly in the catalog as well as by reference (ISO 32000-1,
   // 7.7.2, Table 28); most form producers write it directly.
-  TPDFObject* entry = GetCatalog()->GetValue(formkey::kAcroForm, true);
+  TPDFObject* entry = GetCatalog()->GetValue(pdfkey::kAcroForm, true);
   TPDFDictionary* acroForm = entry ? entry->AsDictionary() : nullptr;
   Form_.reset();
   if (!acroForm) return false;
@@ -26,10 +26,10 @@ bool TPDFDocument::LoadForm() {
 void TPDFDocument::CreateAcroForm() {
   TPDFDictionary* catalog = GetCatalog();
   FormLookedFor_ = false;
-  if (catalog->Contains(formkey::kAcroForm)) return;
+  if (catalog->Contains(pdfkey::kAcroForm)) return;
   TPDFDictionary* acroForm = Parser_->NewDictionary();
-  acroForm->SetValue(formkey::kFields, Parser_->NewArray());
-  catalog->SetValue(formkey::kAcroForm, AddObjectRef(acroForm));
+  acroForm->SetValue(pdfkey::kFields, Parser_->NewArray());
+  catalog->SetValue(pdfkey::kAcroForm, AddObjectRef(acroForm));
 }
 
 bool TPDFDocument::ReloadForm() {

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "uPDFDocument.h"
+#include "uPDFNames.h"
 #include "uPDFParser.h"
 #include "uPDFXRefReader.h"
 
@@ -28,7 +29,9 @@ constexpr const char* kBeyondRepair = "damaged beyond repair: no usable cross-re
 
 // Entries that describe the source's own cross-reference data; a saved file has a single
 // classic table, and a stale XRefStm or DecodeParms would send readers to the old layout.
-const char* const kTrailerKeysDropped[] = {"Prev", "Type", "W", "Index", "Length", "Filter", "XRefStm", "DecodeParms"};
+constexpr std::string_view kTrailerKeysDropped[] = {pdfkey::kPrev,    pdfkey::kType,       pdfkey::kXRefWidths,
+                                                    pdfkey::kIndex,   pdfkey::kLength,     pdfkey::kFilter,
+                                                    pdfkey::kXRefStm, pdfkey::kDecodeParms};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -190,7 +193,7 @@ bool TPDFDocument::LoadSteps(std::string_view password, bool& opened) {
 }
 
 void TPDFDocument::DropCrossReferenceKeys(TPDFDictionary& trailer) {
-  for (const char* key : kTrailerKeysDropped) trailer.DeleteKey(key);
+  for (std::string_view key : kTrailerKeysDropped) trailer.DeleteKey(key);
 }
 
 bool TPDFDocument::CheckHeader() { return ReadHeader(Source_.View(), Version, HeaderOffset_); }
@@ -306,7 +309,7 @@ void TPDFDocument::DetectLinearization() {
   TPDFIndObj* slot = FindObject(num, gen);
   TPDFObject* value = slot ? slot->GetValue() : nullptr;
   TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
-  if (!dict || !dict->Contains("Linearized")) return;
+  if (!dict || !dict->Contains(pdfkey::kLinearized)) return;
   Linearized = true;
   // No saved file is linearized; its parameters would describe the old layout.
   dict->Clear();
@@ -326,12 +329,13 @@ bool IsObjectStream(const TPDFStream* stream) {
   const TBytes type = stream->Dict->GetType();
   // The /Type of a stream the cross-reference data name as a container can be wrong; /N and
   // /First say what it is.
-  return type == "ObjStm" || (type != "XRef" && stream->Dict->GetNumber("N", 0) > 0 && stream->Dict->GetNumber("First", 0) > 0);
+  return type == pdfkey::kObjStm || (type != pdfkey::kXRef && stream->Dict->GetNumber(pdfkey::kObjStmCount, 0) > 0 &&
+                                     stream->Dict->GetNumber(pdfkey::kFirst, 0) > 0);
 }
 
 const TPDFDocument::TObjStmCache* TPDFDocument::ObjectStreamOf(TPDFStream* stream) {
-  const double first = stream->Dict->GetNumber("First", 0);
-  const double count = stream->Dict->GetNumber("N", 0);
+  const double first = stream->Dict->GetNumber(pdfkey::kFirst, 0);
+  const double count = stream->Dict->GetNumber(pdfkey::kObjStmCount, 0);
   if (!(first > 0) || !(count > 0)) return nullptr;
   TBytes dictText = stream->Dict->ToText();
   if (ObjStm_.Stream != stream || ObjStm_.Encoded != stream->Data || ObjStm_.DictText != dictText) {
@@ -369,7 +373,7 @@ bool TPDFDocument::FindMemberBytes(const TPDFIndObj& slot, TBytes& bytes) {
   if (!IsObjectStream(stream)) return false;
   // Members are decrypted with their container.
   container->EnsureDecrypted();
-  const double count = stream->Dict->GetNumber("N", 0);
+  const double count = stream->Dict->GetNumber(pdfkey::kObjStmCount, 0);
   if (slot.Index < 0 || slot.Index >= count) return false;
   const TObjStmCache* objStm = ObjectStreamOf(stream);
   if (!objStm) return false;

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "uPDFDocument.h"
+#include "uPDFNames.h"
 #include "uPDFParser.h"
 #include "uPDFRepairScan.h"
 
@@ -13,7 +14,7 @@ namespace {
 constexpr int64_t kHeaderWindow = 64;
 bool IsCatalog(TPDFObject* value) {
   const TPDFDictionary* d = value ? value->AsDictionary() : nullptr;
-  return d && (d->GetType() == "Catalog" || d->Contains("Pages"));
+  return d && (d->GetType() == pdfkey::kCatalog || d->Contains(pdfkey::kPages));
 }
 
 // Definitions met by the scan: (where, entry). Sorted by number, then position.
@@ -76,18 +77,18 @@ bool TPDFDocument::CatalogSound() {
   // Without the key, members of object streams cannot be read: a catalog among them says
   // nothing about the cross-reference data.
   if (ChangeBlock() != TPDFChangeBlock::None) return true;
-  TPDFObject* root = Trailer_->GetValue("Root", true);
+  TPDFObject* root = Trailer_->GetValue(pdfkey::kRoot, true);
   if (!IsCatalog(root)) return false;
   TPDFDictionary* catalog = root->AsDictionary();
-  return !catalog->Contains("Pages") || catalog->GetDictionary("Pages");
+  return !catalog->Contains(pdfkey::kPages) || catalog->GetDictionary(pdfkey::kPages);
 }
 
 bool TPDFDocument::CatalogUnreadable() {
   if (ChangeBlock() != TPDFChangeBlock::None) return false;
-  if (!Trailer_->Contains("Root")) return ScanSawPages_;
-  TPDFObject* root = Trailer_->GetValue("Root", true);
+  if (!Trailer_->Contains(pdfkey::kRoot)) return ScanSawPages_;
+  TPDFObject* root = Trailer_->GetValue(pdfkey::kRoot, true);
   TPDFDictionary* catalog = root ? root->AsDictionary() : nullptr;
-  return !catalog || (catalog->Contains("Pages") && !catalog->GetDictionary("Pages"));
+  return !catalog || (catalog->Contains(pdfkey::kPages) && !catalog->GetDictionary(pdfkey::kPages));
 }
 
 void TPDFDocument::RegisterMembers(TPDFIndObj& container, int64_t position, TDefinitions& defs) {
@@ -120,7 +121,7 @@ void TPDFDocument::RegisterMembers(TPDFIndObj& container, int64_t position, TDef
 bool TPDFDocument::ChooseRepairedTrailer(const std::vector<TPDFDictionary*>& candidates) {
   // The last trailer whose /Root is a catalog.
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-    if (!IsCatalog((*it)->GetValue("Root", true))) continue;
+    if (!IsCatalog((*it)->GetValue(pdfkey::kRoot, true))) continue;
     HoldTrailer(*it);
     return true;
   }
@@ -135,7 +136,7 @@ bool TPDFDocument::ChooseRepairedTrailer(const std::vector<TPDFDictionary*>& can
   }
   if (!catalog) return false;
   TPDFDictionary* trailer = candidates.empty() ? Parser_->NewDictionary() : candidates.back();
-  trailer->SetValue("Root", Parser_->NewReference(catalog->ObjNum, catalog->GenNum));
+  trailer->SetValue(pdfkey::kRoot, Parser_->NewReference(catalog->ObjNum, catalog->GenNum));
   HoldTrailer(trailer);
   return true;
 }
@@ -226,10 +227,10 @@ bool TPDFDocument::Repair(std::string_view password) {
   }
   if (tableTrailer != Trailer_) tableTrailer->ReleaseTree();
   // A clean file names its catalog by reference (ISO 32000-1, 7.5.5).
-  TPDFObject* root = Trailer_->GetValue("Root", false);
+  TPDFObject* root = Trailer_->GetValue(pdfkey::kRoot, false);
   if (root && root->Kind() == TPDFKind::Dictionary) {
-    Trailer_->RemoveKey("Root");
-    Trailer_->SetValue("Root", AddObjectRef(root));
+    Trailer_->RemoveKey(pdfkey::kRoot);
+    Trailer_->SetValue(pdfkey::kRoot, AddObjectRef(root));
   }
   SetSize(HighestObjectNumber() + 1);
   Security_->Invalidate();

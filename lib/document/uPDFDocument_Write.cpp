@@ -6,6 +6,7 @@
 
 #include "uPDFDocument.h"
 #include "uPDFFontFallback.h"
+#include "uPDFNames.h"
 #include "uPDFOutput.h"
 #include "uPDFSafeFileOutput.h"
 
@@ -21,7 +22,8 @@ bool EndsWithLineEnd(std::string_view text) { return !text.empty() && (text.back
 // Junk entries carried from a damaged source can make the held trailer longer than that; it is
 // then written with the standard entries alone (ISO 32000-1, 7.5.5), so the file stays readable.
 constexpr size_t kMaxTrailerText = 2000;
-constexpr std::string_view kTrailerKeys[] = {"Size", "Root", "Encrypt", "Info", "ID"};
+constexpr std::string_view kTrailerKeys[] = {pdfkey::kSize, pdfkey::kRoot, pdfkey::kEncrypt, pdfkey::kInfo,
+                                             pdfkey::kID};
 
 void AppendTrailer(const TPDFDictionary& trailer, std::string& out) {
   std::string text;
@@ -178,8 +180,8 @@ bool TPDFDocument::SaveTo(TPDFOutput& out) {
     // send readers after objects the table does not have, so the written trailer states the
     // table's; the held trailer keeps its own.
     // A trailer without /Size (a damaged source) gets it, as the table needs it.
-    if (!Trailer_->Contains("Size")) SetSize(static_cast<int32_t>(XRefItems_.size()));
-    TPDFObject* size = Trailer_->GetValue("Size", false);
+    if (!Trailer_->Contains(pdfkey::kSize)) SetSize(static_cast<int32_t>(XRefItems_.size()));
+    TPDFObject* size = Trailer_->GetValue(pdfkey::kSize, false);
     TPDFNumeric* number = size && size->Kind() == TPDFKind::Numeric ? static_cast<TPDFNumeric*>(size) : nullptr;
     const double heldSize = number ? number->Value : 0;
     if (number) number->Value = static_cast<double>(XRefItems_.size());

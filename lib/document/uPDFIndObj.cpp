@@ -1,4 +1,5 @@
 #include "uPDFIndObj.h"
+#include "uPDFNames.h"
 
 #include <string>
 
@@ -137,7 +138,7 @@ void TPDFIndObj::Parse() {
         if (span.Found) {
           TPDFStream* stream = pool.NewStream(TBytes(rest.substr(span.Start, span.Length)));
           TPDFDictionary* fresh = stream->Dict;
-          TPDFObject* freshLength = fresh->GetValue("Length");
+          TPDFObject* freshLength = fresh->GetValue(pdfkey::kLength);
           stream->SetDictionary(static_cast<TPDFDictionary*>(value));
           fresh->ReleaseTree();
           pool.Release(freshLength);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "uPDFAnnots.h"
-#include "uPDFPageKeys.h"
+#include "uPDFNames.h"
 #include "uPDFPageTreeUtil.h"
 
 using namespace pdfkey;

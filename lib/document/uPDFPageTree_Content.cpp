@@ -6,7 +6,7 @@
 
 #include "uPDFAnnots.h"
 #include "uPDFFont.h"
-#include "uPDFPageKeys.h"
+#include "uPDFNames.h"
 #include "uPDFPageTree.h"
 #include "uPDFPageTreeUtil.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "uPDFPageKeys.h"
+#include "uPDFNames.h"
 #include "uPDFPageTree.h"
 #include "uPDFPageTreeUtil.h"
 
@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::string_view kResourceCategories[] = {kFont, kXObject, kProperties, kExtGState, kShading, kColorSpace};
 constexpr std::string_view kFontPrograms[] = {kFontFile, kFontFile2, kFontFile3};
-constexpr std::string_view kNewPageProcSet[] = {"PDF", "Text", "ImageB", "ImageC", "ImageI"};
 // What a resource stream that only deleted pages used is left holding.
 constexpr std::string_view kDroppedStreamData = "123";
 
@@ -91,7 +90,7 @@ void TPDFPageTree::InsertPages(int32_t p, int32_t k, double w, double h) {
     page->SetValue(kRotate, pool.NewNumber(0));
     TPDFDictionary* resources = pool.NewDictionary();
     TPDFArray* procSet = pool.NewArray();
-    for (std::string_view name : kNewPageProcSet) procSet->Add(pool.NewName(name));
+    for (std::string_view name : kProcSets) procSet->Add(pool.NewName(name));
     resources->SetValue(kProcSet, procSet);
     page->SetValue(kResources, resources);
     TPDFIndRef* ref = NewIndirect(page);

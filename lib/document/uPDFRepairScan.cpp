@@ -1,4 +1,5 @@
 #include "uPDFRepairScan.h"
+#include "uPDFNames.h"
 
 #include <algorithm>
 
@@ -157,11 +158,11 @@ void ReadObjectValue(std::string_view s, const TEvent& e, size_t windowEnd, TPDF
   TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
   if (!dict) return;
   const TBytes type = dict->GetType();
-  object.Type = type == "Catalog"  ? TScannedType::Catalog
-                : type == "Page"   ? TScannedType::Page
-                : type == "ObjStm" ? TScannedType::ObjStm
-                : type == "XRef"   ? TScannedType::XRef
-                                   : TScannedType::Other;
+  object.Type = type == pdfkey::kCatalog  ? TScannedType::Catalog
+                : type == pdfkey::kPage   ? TScannedType::Page
+                : type == pdfkey::kObjStm ? TScannedType::ObjStm
+                : type == pdfkey::kXRef   ? TScannedType::XRef
+                                          : TScannedType::Other;
   size_t p = SkipPDFWhitespace(s.substr(0, windowEnd), valueAt + end);
   if (s.substr(p, kStream.size()) != kStream) return;
   p += kStream.size();
@@ -169,9 +170,9 @@ void ReadObjectValue(std::string_view s, const TEvent& e, size_t windowEnd, TPDF
   if (p < s.size() && s[p] == '\n') ++p;
   object.Stream = true;
   double n = 0, first = 0, length = -1;
-  object.ObjStmKeys = DirectNumber(dict, "N", n) && DirectNumber(dict, "First", first);
+  object.ObjStmKeys = DirectNumber(dict, pdfkey::kObjStmCount, n) && DirectNumber(dict, pdfkey::kFirst, first);
   // The declared length counts when "endstream" follows it; otherwise the keyword is looked for.
-  if (DirectNumber(dict, "Length", length) && length >= 0 && length <= static_cast<double>(s.size() - p)) {
+  if (DirectNumber(dict, pdfkey::kLength, length) && length >= 0 && length <= static_cast<double>(s.size() - p)) {
     const size_t q = SkipPDFWhitespace(s, p + static_cast<size_t>(length));
     if (s.substr(q, kEndstream.size()) == kEndstream) {
       dataEnd = q;

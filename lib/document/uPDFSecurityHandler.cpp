@@ -1,4 +1,5 @@
 #include "uPDFSecurityHandler.h"
+#include "uPDFNames.h"
 
 #include "uPDFDocument.h"
 
@@ -16,7 +17,7 @@ constexpr int kInfoUnknown = 11;
 
 TPDFSecurityState TPDFSecurityHandler::State(TPDFDocument& doc) {
   if (!Loaded_) {
-    HasEncryptDict_ = doc.Trailer() && doc.Trailer()->Contains("Encrypt");
+    HasEncryptDict_ = doc.Trailer() && doc.Trailer()->Contains(pdfkey::kEncrypt);
     Loaded_ = true;
   }
   return HasEncryptDict_ ? TPDFSecurityState::Unhandled : TPDFSecurityState::None;

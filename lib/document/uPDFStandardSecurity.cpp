@@ -1,6 +1,7 @@
 // The standard security handler: the record read from /Encrypt, password checks, and the
 // decryption and encryption of single objects.
 #include "uPDFStandardSecurity.h"
+#include "uPDFNames.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -47,10 +48,14 @@ const TPDFName* NameOf(const TPDFObject* v) {
 
 // The /CFM names of ISO 32000-1, Table 25, and /AESV3 of ISO 32000-2.
 bool MethodOfCFM(std::string_view cfm, TPDFCryptMethod& method) {
-  if (cfm == "None") method = TPDFCryptMethod::None;
-  else if (cfm == "V2") method = TPDFCryptMethod::RC4;
-  else if (cfm == "AESV2") method = TPDFCryptMethod::AESV2;
-  else if (cfm == "AESV3") method = TPDFCryptMethod::AESV3;
+  if (cfm == pdfkey::kNone)
+    method = TPDFCryptMethod::None;
+  else if (cfm == pdfkey::kV2)
+    method = TPDFCryptMethod::RC4;
+  else if (cfm == pdfkey::kAESV2)
+    method = TPDFCryptMethod::AESV2;
+  else if (cfm == pdfkey::kAESV3)
+    method = TPDFCryptMethod::AESV3;
   else return false;
   return true;
 }
@@ -63,7 +68,7 @@ bool MethodFitsVersion(TPDFCryptMethod method, int32_t version) {
 
 bool IsXRefStream(const TPDFObject* v) {
   const TPDFStream* stream = v && v->Kind() == TPDFKind::Stream ? static_cast<const TPDFStream*>(v) : nullptr;
-  return stream && stream->Dict->GetType() == "XRef";
+  return stream && stream->Dict->GetType() == pdfkey::kXRef;
 }
 
 void CollectReferences(TPDFObject* obj, std::vector<const TPDFIndRef*>& refs, int depth) {
@@ -119,7 +124,7 @@ void TPDFStandardSecurity::ReadSecurity(TPDFDocument& doc) {
   EncryptNum_ = -1;
   EncryptGen_ = 0;
   TPDFDictionary* trailer = doc.Trailer();
-  TPDFObject* value = trailer ? trailer->GetValue("Encrypt", false) : nullptr;
+  TPDFObject* value = trailer ? trailer->GetValue(pdfkey::kEncrypt, false) : nullptr;
   Record.HasEncryptDict = HasEncryptDict_ = value != nullptr;
   if (value && value->Kind() == TPDFKind::IndRef) {
     const auto* ref = static_cast<const TPDFIndRef*>(value);
@@ -131,25 +136,25 @@ void TPDFStandardSecurity::ReadSecurity(TPDFDocument& doc) {
   }
   const TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
   if (!dict) return;
-  if (const TPDFName* filter = NameOf(dict->GetValue("Filter", false))) Record.FilterName = filter->Value;
-  const int32_t v = RoundedNumber(dict->GetValue("V", false));
-  const int32_t r = RoundedNumber(dict->GetValue("R", false));
-  if (Record.FilterName != "Standard") return;
+  if (const TPDFName* filter = NameOf(dict->GetValue(pdfkey::kFilter, false))) Record.FilterName = filter->Value;
+  const int32_t v = RoundedNumber(dict->GetValue(pdfkey::kEncryptV, false));
+  const int32_t r = RoundedNumber(dict->GetValue(pdfkey::kEncryptR, false));
+  if (Record.FilterName != pdfkey::kStandard) return;
   const bool rc4 = (v == 1 || v == 2) && (r == 2 || r == 3);
   const bool filters = (v == 4 && r == 4) || (v == 5 && (r == 5 || r == 6));
   if (!rc4 && !filters) return;
-  int32_t keyBits = v == 2 ? RoundedNumber(dict->GetValue("Length", false)) : 40;
+  int32_t keyBits = v == 2 ? RoundedNumber(dict->GetValue(pdfkey::kEncryptLength, false)) : 40;
   if (filters) {
     if (!ReadCryptFilters(*dict)) return;
-    const TPDFObject* metadata = dict->GetValue("EncryptMetadata", false);
+    const TPDFObject* metadata = dict->GetValue(pdfkey::kEncryptMetadata, false);
     if (metadata && metadata->Kind() == TPDFKind::Boolean)
       Record.Filters.EncryptMetadata = static_cast<const TPDFBoolean*>(metadata)->Value;
-    Record.OE = StringBytes(dict->GetValue("OE", false));
-    Record.UE = StringBytes(dict->GetValue("UE", false));
-    Record.Perms = StringBytes(dict->GetValue("Perms", false));
+    Record.OE = StringBytes(dict->GetValue(pdfkey::kOE, false));
+    Record.UE = StringBytes(dict->GetValue(pdfkey::kUE, false));
+    Record.Perms = StringBytes(dict->GetValue(pdfkey::kPerms, false));
     // AES-128 keys are 16 bytes whatever /Length says; RC4 crypt filters use /Length (40 to
     // 128 bits, 128 by default).
-    const int32_t length = RoundedNumber(dict->GetValue("Length", false));
+    const int32_t length = RoundedNumber(dict->GetValue(pdfkey::kEncryptLength, false));
     if (v == 5)
       keyBits = 256;
     else if (Record.Filters.UsesAES() || length < 40 || length > 128 || length % 8 != 0)
@@ -159,23 +164,23 @@ void TPDFStandardSecurity::ReadSecurity(TPDFDocument& doc) {
   }
   Record.Version = v;
   Record.Revision = r;
-  Record.O = StringBytes(dict->GetValue("O", false));
-  Record.U = StringBytes(dict->GetValue("U", false));
-  Record.P = RoundedNumber(dict->GetValue("P", false));
+  Record.O = StringBytes(dict->GetValue(pdfkey::kEncryptO, false));
+  Record.U = StringBytes(dict->GetValue(pdfkey::kEncryptU, false));
+  Record.P = RoundedNumber(dict->GetValue(pdfkey::kEncryptP, false));
   Record.KeyBits = keyBits;
 }
 
 bool TPDFStandardSecurity::ReadCryptFilters(const TPDFDictionary& dict) {
   TPDFCryptFilters& f = Record.Filters;
   f.PerStream = true;
-  const int32_t version = RoundedNumber(dict.GetValue("V", false));
+  const int32_t version = RoundedNumber(dict.GetValue(pdfkey::kEncryptV, false));
   // Filters of a method this handler has; /StrF or /StmF naming another one (or none in /CF)
   // leaves the document unhandled.
-  const TPDFObject* cf = dict.GetValue("CF", false);
+  const TPDFObject* cf = dict.GetValue(pdfkey::kCF, false);
   if (cf && cf->Kind() == TPDFKind::Dictionary) {
     for (const auto& [key, entry] : static_cast<const TPDFDictionary*>(cf)->Entries()) {
       if (!key || !entry || entry->Kind() != TPDFKind::Dictionary) continue;
-      const TPDFName* cfm = NameOf(static_cast<const TPDFDictionary*>(entry)->GetValue("CFM", false));
+      const TPDFName* cfm = NameOf(static_cast<const TPDFDictionary*>(entry)->GetValue(pdfkey::kCFM, false));
       TPDFCryptMethod method = TPDFCryptMethod::None;
       if ((!cfm || MethodOfCFM(cfm->Value, method)) && MethodFitsVersion(method, version))
         f.Named.emplace_back(key->Value, method);
@@ -183,8 +188,8 @@ bool TPDFStandardSecurity::ReadCryptFilters(const TPDFDictionary& dict) {
   }
   auto methodOf = [&](std::string_view entryName, TPDFCryptMethod& method) {
     const TPDFName* name = NameOf(dict.GetValue(entryName, false));
-    const std::string_view filter = name ? std::string_view(name->Value) : std::string_view("Identity");
-    if (filter == "Identity") {
+    const std::string_view filter = name ? std::string_view(name->Value) : pdfkey::kIdentity;
+    if (filter == pdfkey::kIdentity) {
       method = TPDFCryptMethod::None;
       return true;
     }
@@ -196,14 +201,14 @@ bool TPDFStandardSecurity::ReadCryptFilters(const TPDFDictionary& dict) {
     }
     return false;
   };
-  return methodOf("StrF", f.Strings) && methodOf("StmF", f.Streams);
+  return methodOf(pdfkey::kStrF, f.Strings) && methodOf(pdfkey::kStmF, f.Streams);
 }
 
 TBytes TPDFStandardSecurity::KeyID(TPDFDocument& doc) const {
   // A missing /ID counts as an empty one, as other readers take it; making one up here would
   // give the document keys nobody else computes.
   TPDFDictionary* trailer = doc.Trailer();
-  TPDFArray* id = trailer ? trailer->GetArray("ID") : nullptr;
+  TPDFArray* id = trailer ? trailer->GetArray(pdfkey::kID) : nullptr;
   if (!id || id->Count() == 0) return {};
   return StringBytes(id->ItemResolved(0));
 }
@@ -296,10 +301,10 @@ int32_t TPDFStandardSecurity::KeyBits(TPDFDocument& doc) {
 bool TPDFStandardSecurity::PublicKeyEncryption(TPDFDocument& doc) {
   // /Adobe.PubSec, or another handler that says it uses the public-key formats.
   if (State(doc) != TPDFSecurityState::Unhandled) return false;
-  if (Record.FilterName == "Adobe.PubSec") return true;
-  TPDFObject* value = doc.Trailer() ? doc.Trailer()->GetValue("Encrypt", true) : nullptr;
+  if (Record.FilterName == pdfkey::kPubSecHandler) return true;
+  TPDFObject* value = doc.Trailer() ? doc.Trailer()->GetValue(pdfkey::kEncrypt, true) : nullptr;
   const TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
-  const TPDFName* sub = dict ? NameOf(dict->GetValue("SubFilter", false)) : nullptr;
+  const TPDFName* sub = dict ? NameOf(dict->GetValue(pdfkey::kSubFilter, false)) : nullptr;
   return sub && std::string_view(sub->Value).starts_with("adbe.pkcs7.");
 }
 

@@ -7,6 +7,7 @@
 #include "uPDFCipher.h"
 #include "uPDFDocument.h"
 #include "uPDFMD5.h"
+#include "uPDFNames.h"
 #include "uPDFStandardSecurity.h"
 #include "uPDFTextUtils.h"
 
@@ -23,9 +24,6 @@ TBytes StringBytesOf(const TPDFObject* v) {
   return v && v->Kind() == TPDFKind::String ? static_cast<const TPDFString*>(v)->Value : TBytes();
 }
 
-// The one crypt filter written documents name for strings and streams alike.
-constexpr char kStandardFilterName[] = "StdCF";
-
 // The header versions that introduced AES-128 and AES-256 (the latter as Adobe's extension
 // level 8 of PDF 1.7).
 constexpr char kAES128Version[] = "1.6";
@@ -38,16 +36,16 @@ TPDFCryptFilters FiltersOf(TPDFEncryptionKind kind) {
   const TPDFCryptMethod method = kind == TPDFEncryptionKind::AES128 ? TPDFCryptMethod::AESV2 : TPDFCryptMethod::AESV3;
   f.Strings = f.Streams = method;
   f.PerStream = true;
-  f.Named = {{kStandardFilterName, method}};
+  f.Named = {{TBytes(pdfkey::kStdCF), method}};
   return f;
 }
 
-const char* CFMName(TPDFCryptMethod method) {
+std::string_view CFMName(TPDFCryptMethod method) {
   switch (method) {
-    case TPDFCryptMethod::RC4: return "V2";
-    case TPDFCryptMethod::AESV2: return "AESV2";
-    case TPDFCryptMethod::AESV3: return "AESV3";
-    default: return "None";
+    case TPDFCryptMethod::RC4: return pdfkey::kV2;
+    case TPDFCryptMethod::AESV2: return pdfkey::kAESV2;
+    case TPDFCryptMethod::AESV3: return pdfkey::kAESV3;
+    default: return pdfkey::kNone;
   }
 }
 
@@ -73,16 +71,16 @@ void RaiseVersion(TPDFDocument& doc, TPDFEncryptionKind kind) {
   if (!VersionBelow(doc.Version, "2.0")) return;
   TPDFStructure& pool = doc.Parser();
   TPDFDictionary* catalog = doc.GetCatalog();
-  TPDFDictionary* extensions = catalog->GetDictionary("Extensions");
+  TPDFDictionary* extensions = catalog->GetDictionary(pdfkey::kExtensions);
   if (!extensions) {
     extensions = pool.NewDictionary();
-    catalog->SetValue("Extensions", extensions);
+    catalog->SetValue(pdfkey::kExtensions, extensions);
   }
   TPDFDictionary* adobe = pool.NewDictionary();
-  adobe->SetValue("BaseVersion", pool.NewName(kAES256Version));
-  adobe->SetValue("ExtensionLevel", pool.NewNumber(kAES256ExtensionLevel));
-  extensions->DeleteKey("ADBE");
-  extensions->SetValue("ADBE", adobe);
+  adobe->SetValue(pdfkey::kBaseVersion, pool.NewName(kAES256Version));
+  adobe->SetValue(pdfkey::kExtensionLevel, pool.NewNumber(kAES256ExtensionLevel));
+  extensions->DeleteKey(pdfkey::kADBE);
+  extensions->SetValue(pdfkey::kADBE, adobe);
 }
 
 }  // namespace
@@ -148,46 +146,46 @@ TBytes TPDFStandardSecurity::NewIDString(TPDFDocument& doc) const {
 
 TPDFArray* TPDFStandardSecurity::EnsureID(TPDFDocument& doc) {
   TPDFDictionary* trailer = doc.Trailer();
-  if (TPDFArray* id = trailer->GetArray("ID")) return id;
-  trailer->DeleteKey("ID");
+  if (TPDFArray* id = trailer->GetArray(pdfkey::kID)) return id;
+  trailer->DeleteKey(pdfkey::kID);
   TPDFStructure& pool = doc.Parser();
   const TBytes digest = NewIDString(doc);
   TPDFArray* id = pool.NewArrayOf({pool.NewString(digest, true), pool.NewString(digest, true)});
-  trailer->SetValue("ID", id);
+  trailer->SetValue(pdfkey::kID, id);
   return id;
 }
 
 void TPDFStandardSecurity::SetEncryptDictionary(TPDFDocument& doc, const TPDFEncryption& record, bool writeLength) {
   TPDFStructure& pool = doc.Parser();
   TPDFDictionary* dict = pool.NewDictionary();
-  dict->SetValue("Filter", pool.NewName("Standard"));
-  dict->SetValue("V", pool.NewNumber(record.Version));
-  dict->SetValue("R", pool.NewNumber(record.Revision));
-  if (writeLength) dict->SetValue("Length", pool.NewNumber(record.KeyBits));
+  dict->SetValue(pdfkey::kFilter, pool.NewName(pdfkey::kStandard));
+  dict->SetValue(pdfkey::kEncryptV, pool.NewNumber(record.Version));
+  dict->SetValue(pdfkey::kEncryptR, pool.NewNumber(record.Revision));
+  if (writeLength) dict->SetValue(pdfkey::kEncryptLength, pool.NewNumber(record.KeyBits));
   if (record.Version >= 4) {
     TPDFDictionary* filter = pool.NewDictionary();
-    filter->SetValue("AuthEvent", pool.NewName("DocOpen"));
-    filter->SetValue("CFM", pool.NewName(CFMName(record.Filters.Streams)));
-    filter->SetValue("Length", pool.NewNumber(record.KeyBits / 8));  // in bytes here
+    filter->SetValue(pdfkey::kAuthEvent, pool.NewName(pdfkey::kDocOpen));
+    filter->SetValue(pdfkey::kCFM, pool.NewName(CFMName(record.Filters.Streams)));
+    filter->SetValue(pdfkey::kEncryptLength, pool.NewNumber(record.KeyBits / 8));  // in bytes here
     TPDFDictionary* filters = pool.NewDictionary();
-    filters->SetValue(kStandardFilterName, filter);
-    dict->SetValue("CF", filters);
-    dict->SetValue("StmF", pool.NewName(kStandardFilterName));
-    dict->SetValue("StrF", pool.NewName(kStandardFilterName));
-    if (!record.Filters.EncryptMetadata) dict->SetValue("EncryptMetadata", pool.NewBoolean(false));
+    filters->SetValue(pdfkey::kStdCF, filter);
+    dict->SetValue(pdfkey::kCF, filters);
+    dict->SetValue(pdfkey::kStmF, pool.NewName(pdfkey::kStdCF));
+    dict->SetValue(pdfkey::kStrF, pool.NewName(pdfkey::kStdCF));
+    if (!record.Filters.EncryptMetadata) dict->SetValue(pdfkey::kEncryptMetadata, pool.NewBoolean(false));
   }
-  dict->SetValue("O", pool.NewString(record.O, true));
-  dict->SetValue("U", pool.NewString(record.U, true));
+  dict->SetValue(pdfkey::kEncryptO, pool.NewString(record.O, true));
+  dict->SetValue(pdfkey::kEncryptU, pool.NewString(record.U, true));
   if (record.Version >= 5) {
-    dict->SetValue("OE", pool.NewString(record.OE, true));
-    dict->SetValue("UE", pool.NewString(record.UE, true));
+    dict->SetValue(pdfkey::kOE, pool.NewString(record.OE, true));
+    dict->SetValue(pdfkey::kUE, pool.NewString(record.UE, true));
   }
-  dict->SetValue("P", pool.NewNumber(record.P));
-  if (record.Version >= 5) dict->SetValue("Perms", pool.NewString(record.Perms, true));
-  doc.Trailer()->DeleteKey("Encrypt");
+  dict->SetValue(pdfkey::kEncryptP, pool.NewNumber(record.P));
+  if (record.Version >= 5) dict->SetValue(pdfkey::kPerms, pool.NewString(record.Perms, true));
+  doc.Trailer()->DeleteKey(pdfkey::kEncrypt);
   TPDFIndObj* slot = doc.AddObject(dict);
   slot->Decrypted = false;  // stored as it is: its strings are never encrypted
-  doc.Trailer()->SetValue("Encrypt", pool.NewReference(slot->ObjNum, slot->GenNum));
+  doc.Trailer()->SetValue(pdfkey::kEncrypt, pool.NewReference(slot->ObjNum, slot->GenNum));
   Invalidate();
 }
 
@@ -242,17 +240,17 @@ bool TPDFStandardSecurity::RemoveEncryption(TPDFDocument& doc) {
   if (State(doc) != TPDFSecurityState::Handled || !KeyKnown_) return false;
   DecryptAll(doc);
   TPDFDictionary* trailer = doc.Trailer();
-  TPDFObject* value = trailer->GetValue("Encrypt", false);
+  TPDFObject* value = trailer->GetValue(pdfkey::kEncrypt, false);
   if (value && value->Kind() == TPDFKind::IndRef) {
     const int32_t num = static_cast<TPDFIndRef*>(value)->RefNum;
     const int32_t gen = static_cast<TPDFIndRef*>(value)->RefGen;
-    trailer->RemoveKey("Encrypt");
+    trailer->RemoveKey(pdfkey::kEncrypt);
     doc.Parser().Release(value);
     TPDFIndObj* slot = doc.FindObject(num, gen);
     TPDFObject* dict = slot ? slot->GetValue() : nullptr;
     if (dict && dict->Kind() == TPDFKind::Dictionary) doc.RemoveObject(num, gen);
   } else {
-    trailer->DeleteKey("Encrypt");
+    trailer->DeleteKey(pdfkey::kEncrypt);
   }
   Invalidate();
   return true;
@@ -273,7 +271,7 @@ std::string TPDFStandardSecurity::GetFingerprint(TPDFDocument& doc) {
   f.Revision = Record.Revision;
   // The /ID the keys were made with, its items resolved; a document without one gets an
   // empty first item, which gives the same keys.
-  TPDFArray* id = doc.Trailer()->GetArray("ID");
+  TPDFArray* id = doc.Trailer()->GetArray(pdfkey::kID);
   if (id && id->Count() > 0) {
     f.IDText.assign(1, '[');
     for (int i = 0; i < id->Count(); ++i) {
@@ -304,8 +302,8 @@ bool TPDFStandardSecurity::ApplyFingerprint(TPDFDocument& doc, std::string_view 
   }
   // The first item is what the passwords depend on; the second names this document.
   if (id->Count() == 2) id->SetItem(1, pool.NewString(NewIDString(doc), true));
-  doc.Trailer()->DeleteKey("ID");
-  doc.Trailer()->SetValue("ID", id);
+  doc.Trailer()->DeleteKey(pdfkey::kID);
+  doc.Trailer()->SetValue(pdfkey::kID, id);
 
   Keys.ComputedKey = f.Key;
   Keys.WorkO = f.O;

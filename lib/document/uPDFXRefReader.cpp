@@ -1,4 +1,5 @@
 #include "uPDFXRefReader.h"
+#include "uPDFNames.h"
 
 #include <algorithm>
 #include <string>
@@ -213,8 +214,8 @@ bool TPDFXRefReader::ReadXRefTable(int64_t p, int depth) {
   if (!trailer) return false;
   if (OnTrailer) OnTrailer(trailer->ToText());
   int32_t at = 0;
-  if (DirectInteger(trailer, "XRefStm", at)) ReadSectionAt(at, depth + 1);
-  if (DirectInteger(trailer, "Prev", at) || IndirectInteger(trailer, "Prev", sectionObjects, at))
+  if (DirectInteger(trailer, pdfkey::kXRefStm, at)) ReadSectionAt(at, depth + 1);
+  if (DirectInteger(trailer, pdfkey::kPrev, at) || IndirectInteger(trailer, pdfkey::kPrev, sectionObjects, at))
     return ReadSectionAt(at, depth + 1);
   return true;
 }
@@ -245,22 +246,22 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
   TPDFObject* obj = pool.Parse(w);
   TPDFDictionary* dict = obj ? obj->AsDictionary() : nullptr;
   int32_t declaredSize = 0;
-  if (!dict || dict->GetType() != "XRef" || !DirectInteger(dict, "Size", declaredSize)) return false;
+  if (!dict || dict->GetType() != pdfkey::kXRef || !DirectInteger(dict, pdfkey::kSize, declaredSize)) return false;
   Boundaries_.insert(static_cast<int32_t>(objStart));
   const int64_t numEnd = SkipDigits(Source_, objStart);
   int32_t num = 0;
   if (ParseInt32(Source_.substr(objStart, numEnd - objStart), num)) XRefStreams_.emplace_back(num, static_cast<int32_t>(objStart));
 
   std::vector<std::pair<int32_t, int32_t>> ranges;
-  if (TPDFArray* index = dict->GetArray("Index")) {
+  if (TPDFArray* index = dict->GetArray(pdfkey::kIndex)) {
     for (int i = 0; i + 1 < index->Count(); i += 2) ranges.emplace_back(NumberItem(index, i), NumberItem(index, i + 1));
   } else {
     ranges.emplace_back(0, declaredSize);
   }
   int32_t prev = 0;
-  if (!DirectInteger(dict, "Prev", prev)) prev = 0;
+  if (!DirectInteger(dict, pdfkey::kPrev, prev)) prev = 0;
 
-  TPDFArray* widths = dict->GetArray("W");
+  TPDFArray* widths = dict->GetArray(pdfkey::kXRefWidths);
   int32_t length = 0;
   std::string window(w);
   size_t keyword = std::string::npos;
@@ -272,7 +273,7 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
       std::fill(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(close + 2), ' ');
     }
   }
-  if (keyword != std::string::npos && DirectInteger(dict, "Length", length) && length >= 0) {
+  if (keyword != std::string::npos && DirectInteger(dict, pdfkey::kLength, length) && length >= 0) {
     size_t start = keyword + 6;
     if (start < window.size() && window[start] == '\n')
       start += 1;

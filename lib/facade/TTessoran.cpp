@@ -1,6 +1,7 @@
 // The library object's life cycle, the document list's housekeeping, and its settings:
 // version, temporary folder, JPEG quality, progress.
 #include "TTessoran.h"
+#include "uPDFNames.h"
 
 #include <climits>
 #include <cmath>
@@ -66,10 +67,10 @@ std::unique_ptr<TPDFDocument> TTessoran::MakeNewDocument() {
     std::unique_ptr<TPDFDocument> doc = MakeDocument();
     doc->InitNewDocument();
     const std::string now = doc->DateTextSource ? doc->DateTextSource() : PDFDateNow();
-    doc->SetInfoString("Producer", ProducerText());
-    doc->SetInfoString("Creator", ProducerText());
-    doc->SetInfoString("CreationDate", now);
-    doc->SetInfoString("ModDate", now);
+    doc->SetInfoString(pdfkey::kProducer, ProducerText());
+    doc->SetInfoString(pdfkey::kCreator, ProducerText());
+    doc->SetInfoString(pdfkey::kCreationDate, now);
+    doc->SetInfoString(pdfkey::kModDate, now);
     return doc;
   });
 }

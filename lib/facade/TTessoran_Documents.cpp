@@ -7,16 +7,24 @@
 
 #include "TTessoran.h"
 #include "uPDFDocument.h"
-#include "uPDFUnicodeText.h"
+#include "uPDFNames.h"
 #include "uPDFTextUtils.h"
+#include "uPDFUnicodeText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Information entries by GetInformation key (0 is the version text).
-constexpr const char* kInfoKeys[] = {nullptr, "Author", "Title", "Subject", "Keywords",
-                                     "Creator", "Producer", "CreationDate", "ModDate"};
+constexpr std::string_view kInfoKeys[] = {{},
+                                          pdfkey::kAuthor,
+                                          pdfkey::kTitle,
+                                          pdfkey::kSubject,
+                                          pdfkey::kKeywords,
+                                          pdfkey::kCreator,
+                                          pdfkey::kProducer,
+                                          pdfkey::kCreationDate,
+                                          pdfkey::kModDate};
 
 }  // namespace
 
@@ -156,7 +164,7 @@ std::string TTessoran::GetInformation(int32_t key) {
     if (key == 0) return doc.Version;
     if (key < 1 || key >= static_cast<int32_t>(std::size(kInfoKeys))) return {};
     // Reading must not create an information dictionary, so the trailer is read directly.
-    TPDFObject* info = doc.Trailer()->GetValue("Info", false);
+    TPDFObject* info = doc.Trailer()->GetValue(pdfkey::kInfo, false);
     if (info && info->Kind() == TPDFKind::IndRef) {
       auto* ref = static_cast<TPDFIndRef*>(info);
       TPDFIndObj* slot = doc.FindObject(ref->RefNum, ref->RefGen);

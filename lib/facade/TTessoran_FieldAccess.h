@@ -3,9 +3,15 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "TTessoran.h"
 #include "uPDFField.h"
+#include "uPDFNames.h"
+
+// The border-style codes of the form-field methods, 0..4, and the /BS /S names they stand for.
+constexpr std::string_view kBorderStyleNames[] = {pdfkey::kBorderSolid, pdfkey::kBorderDashed, pdfkey::kBorderBeveled,
+                                                  pdfkey::kBorderInset, pdfkey::kBorderUnderline};
 
 struct TTessoran::TFieldHandle {
   TPDFField* Field = nullptr;

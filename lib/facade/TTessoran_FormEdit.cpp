@@ -19,7 +19,6 @@ constexpr int32_t kMaxIconPlacement = 6;
 constexpr int32_t kMaxShiftPercent = 100;
 
 // Names of the codes the host passes; a code outside a table takes its first name.
-constexpr std::string_view kBorderStyles[] = {"S", "D", "B", "I", "U"};
 constexpr std::string_view kHighlightModes[] = {"N", "I", "O", "P"};
 constexpr std::string_view kIconScales[] = {"A", "B", "S", "N"};
 constexpr std::string_view kIconScaleTypes[] = {"A", "P"};
@@ -227,7 +226,7 @@ int32_t TTessoran::SetFormFieldColorSep(int32_t index, const std::string& colorN
 
 int32_t TTessoran::SetFormFieldBorderStyle(int32_t index, int32_t style, double width, double dash, double gap) {
   return ChangeField(index, true, 0, [&](TPDFField& f) {
-    f.SetBorderStyle(NameOfCode(kBorderStyles, style), FromUnits(width), FromUnits(dash), FromUnits(gap));
+    f.SetBorderStyle(NameOfCode(kBorderStyleNames, style), FromUnits(width), FromUnits(dash), FromUnits(gap));
     return 1;
   });
 }

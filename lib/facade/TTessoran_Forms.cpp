@@ -1,4 +1,5 @@
 // Form-field queries: each finds the field an index names and asks its record one question.
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -16,16 +17,14 @@ constexpr uint32_t kSubFieldShift = 8;
 constexpr uint32_t kSubFieldIndexMask = 0xFFFF;
 constexpr uint32_t kSubFieldSubMask = 0xFF;
 
-// GetFormFieldTextFlags selectors 1..6 and the /Ff bits they read (Table 228).
-constexpr int32_t kTextFlagBits[] = {13, 14, 21, 23, 24, 25};
+// GetFormFieldTextFlags selectors 1..6 and the /Ff bits they read.
+constexpr int32_t kTextFlagBits[] = {pdfflag::kBitMultiline,       pdfflag::kBitPassword,    pdfflag::kBitFileSelect,
+                                     pdfflag::kBitDoNotSpellCheck, pdfflag::kBitDoNotScroll, pdfflag::kBitComb};
 
 // GetFormFieldBorderStyle codes by border style name; other names (solid among them) give 0.
 int32_t BorderStyleCode(const TBytes& name) {
-  if (name == "D") return 1;
-  if (name == "B") return 2;
-  if (name == "I") return 3;
-  if (name == "U") return 4;
-  return 0;
+  const auto* at = std::find(std::begin(kBorderStyleNames), std::end(kBorderStyleNames), name);
+  return at == std::end(kBorderStyleNames) ? 0 : static_cast<int32_t>(at - std::begin(kBorderStyleNames));
 }
 
 bool IsColourComponent(int32_t component) { return component >= 1 && component <= 3; }

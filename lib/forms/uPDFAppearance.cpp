@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "uPDFFormKeys.h"
+#include "uPDFFieldType.h"
+#include "uPDFNames.h"
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
 
@@ -28,11 +29,11 @@ constexpr char kPasswordMask = '*';
 void SetTextColor(TPDFPainter& p, const TPDFAppearanceSpec& look) {
   const TBytes& cs = look.ColorSpace;
   const double* c = look.Color;
-  if (cs == "DeviceRGB")
+  if (cs == pdfkey::kDeviceRGB)
     p.SetTextColor(c[0], c[1], c[2]);
-  else if (cs == "DeviceGray")
+  else if (cs == pdfkey::kDeviceGray)
     p.SetTextColorRaw(PDFNumberText(c[0], kGrayDecimals) + " g");
-  else if (cs == "DeviceCMYK")
+  else if (cs == pdfkey::kDeviceCMYK)
     p.SetTextColorCMYK(c[0], c[1], c[2], c[3]);
   else if (cs.compare(0, kSeparationPrefix.size(), kSeparationPrefix) == 0)
     p.SetTextColorSep(cs.substr(kSeparationPrefix.size()), c[0]);
@@ -86,11 +87,11 @@ std::optional<TBytes> FieldAppearanceContent(const TPDFAppearanceSpec& look, std
                                              TPDFUnicodeFont** drawnWith) {
   if (!look.Font) return TBytes(oldContent);
   const bool textField = look.FieldType == kFieldText;
-  const bool multiline = textField && (look.Flags & formflag::kMultiline) != 0;
+  const bool multiline = textField && (look.Flags & pdfflag::kMultiline) != 0;
   std::u32string chars;
   if (!DecodeUtf8(multiline ? NormalizedLineEnds(look.Text) : look.Text, chars)) return std::nullopt;
   // A password field never shows its value.
-  if (textField && (look.Flags & formflag::kPassword) != 0) chars.assign(chars.size(), kPasswordMask);
+  if (textField && (look.Flags & pdfflag::kPassword) != 0) chars.assign(chars.size(), kPasswordMask);
   // The text in the /DA font's codes; else, all of it in an embedded font that has every
   // character, so that the value reads as one text.
   TPDFFont* font = look.Font;

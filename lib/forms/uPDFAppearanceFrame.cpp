@@ -1,15 +1,9 @@
 // The frame of a field appearance: background, border in the style of /BS /S and its inset.
 #include "uPDFAppearance.h"
-#include "uPDFFormKeys.h"
+#include "uPDFFieldType.h"
+#include "uPDFNames.h"
 
 namespace {
-
-// Border styles (12.5.4, Table 166).
-constexpr std::string_view kStyleSolid = "S";
-constexpr std::string_view kStyleDashed = "D";
-constexpr std::string_view kStyleUnderline = "U";
-constexpr std::string_view kStyleBeveled = "B";
-constexpr std::string_view kStyleInset = "I";
 
 // A beveled or inset border is three border widths deep: the border and a bevel of twice it.
 constexpr double kBevelDepth = 3;
@@ -91,7 +85,7 @@ double DrawFieldFrame(TPDFPainter& painter, const TPDFFrameStyle& frame, uint8_t
   TBytes style;
   if (frame.BorderColor) {
     w = 1;
-    style = kStyleSolid;
+    style = pdfkey::kBorderSolid;
     SetFrameColor(painter, *frame.BorderColor, frame.BorderColorSpace, TColorUse::Stroke);
   }
   if (frame.Background) {
@@ -112,21 +106,21 @@ double DrawFieldFrame(TPDFPainter& painter, const TPDFFrameStyle& frame, uint8_t
     b = 0;
   }
   const double h = w / 2;
-  if (style == kStyleSolid) {
+  if (style == pdfkey::kBorderSolid) {
     painter.DrawBox(true, true, h, height - h, width - w, height - w);
-  } else if (style == kStyleDashed) {
+  } else if (style == pdfkey::kBorderDashed) {
     if (frame.Dash) painter.SetLineDash(frame.Dash->first, frame.Dash->second);
     painter.DrawBox(false, true, h, height - h, width - w, height - w);
-  } else if (style == kStyleUnderline) {
+  } else if (style == pdfkey::kBorderUnderline) {
     painter.DrawLine(0, h, width, h);
-  } else if (style == kStyleBeveled) {
+  } else if (style == pdfkey::kBorderBeveled) {
     b = kBevelDepth * w;
     painter.DrawBox(true, true, h, height - h, width - w, height - w);
     painter.SetFillColor(1, 1, 1);
     UpperLeftBevel(painter, w, width, height);
     SetShadeColor(painter, frame);
     LowerRightBevel(painter, w, width, height);
-  } else if (style == kStyleInset) {
+  } else if (style == pdfkey::kBorderInset) {
     b = kBevelDepth * w;
     painter.DrawBox(true, true, h, height - h, width - w, height - w);
     painter.SetFillColor(kInsetUpperLeft, kInsetUpperLeft, kInsetUpperLeft);

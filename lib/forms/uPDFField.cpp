@@ -4,7 +4,7 @@
 #include "uPDFForm.h"
 #include "uPDFTextUtils.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 
@@ -73,9 +73,9 @@ uint8_t TPDFField::FieldType() {
   } else if (name == kTypeButton) {
     TPDFObject* ff = Inherited(kFf);
     const int32_t flags = ff && ff->Kind() == TPDFKind::Numeric ? static_cast<TPDFNumeric*>(ff)->AsInteger() : 0;
-    if (flags & formflag::kPushbutton) {
+    if (flags & pdfflag::kPushbutton) {
       type = kFieldPushButton;
-    } else if (flags & formflag::kRadio) {
+    } else if (flags & pdfflag::kRadio) {
       type = kFieldRadioButton;
     } else {
       type = kFieldCheckBox;

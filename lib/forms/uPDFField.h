@@ -24,7 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "uPDFFormKeys.h"
+#include "uPDFFieldType.h"
+#include "uPDFNames.h"
 #include "uPDFStructure.h"
 #include "uPDFUnicodeText.h"
 

@@ -3,7 +3,7 @@
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 

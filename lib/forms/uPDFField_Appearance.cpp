@@ -7,7 +7,7 @@
 #include "uPDFField.h"
 #include "uPDFForm.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 
@@ -77,7 +77,7 @@ void TPDFField::AppearanceFontMetrics(TPDFFont& font) const {
 std::u32string TPDFField::UnshownCharacters(std::string_view text) {
   const uint8_t type = FieldType();
   if (type != kFieldText && type != kFieldChoice && type != kFieldPushButton) return {};
-  if (type == kFieldText && (Flags() & formflag::kPassword) != 0) return {};
+  if (type == kFieldText && (Flags() & pdfflag::kPassword) != 0) return {};
   std::u32string chars;
   if (!DecodeUtf8(text, chars)) return {};
   TPDFFont font(nullptr, DAFontResource());

@@ -4,7 +4,7 @@
 #include "uPDFField.h"
 #include "uPDFForm.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "uPDFField.h"
 #include "uPDFForm.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 // The inherited /DA; without one on the /Parent chain, the form's own /DA. Only a string
 // counts: a /DA of another type ends the search with no text.

@@ -6,7 +6,7 @@
 #include "uPDFForm.h"
 #include "uPDFTextUtils.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 

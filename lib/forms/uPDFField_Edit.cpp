@@ -6,7 +6,7 @@
 #include "uPDFForm.h"
 #include "uPDFTextUtils.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 
@@ -71,22 +71,22 @@ void TPDFField::SetFlagBit(int32_t n, bool on) {
 
 void TPDFField::SetTextFlags(bool multiline, bool password, bool fileSelect, bool noSpellCheck, bool noScroll) {
   if (FieldType() == kFieldText) {
-    SetFlagBit(formflag::kBitMultiline, multiline);
-    SetFlagBit(formflag::kBitPassword, password);
-    SetFlagBit(formflag::kBitFileSelect, fileSelect);
-    SetFlagBit(formflag::kBitDoNotSpellCheck, noSpellCheck);
-    SetFlagBit(formflag::kBitDoNotScroll, noScroll);
-    SetFlagBit(formflag::kBitComb, false);
+    SetFlagBit(pdfflag::kBitMultiline, multiline);
+    SetFlagBit(pdfflag::kBitPassword, password);
+    SetFlagBit(pdfflag::kBitFileSelect, fileSelect);
+    SetFlagBit(pdfflag::kBitDoNotSpellCheck, noSpellCheck);
+    SetFlagBit(pdfflag::kBitDoNotScroll, noScroll);
+    SetFlagBit(pdfflag::kBitComb, false);
   }
   FieldChanged();
 }
 
 void TPDFField::SetVisibility(bool visible, bool printable) {
-  constexpr int32_t kVisibilityBits = formflag::kAnnotHidden | formflag::kAnnotPrint | formflag::kAnnotNoView;
+  constexpr int32_t kVisibilityBits = pdfflag::kAnnotHidden | pdfflag::kAnnotPrint | pdfflag::kAnnotNoView;
   int32_t bits = 0;
-  if (!visible && !printable) bits |= formflag::kAnnotHidden;
-  if (printable) bits |= formflag::kAnnotPrint;
-  if (!visible) bits |= formflag::kAnnotNoView;
+  if (!visible && !printable) bits |= pdfflag::kAnnotHidden;
+  if (printable) bits |= pdfflag::kAnnotPrint;
+  if (!visible) bits |= pdfflag::kAnnotNoView;
   const TPDFNumeric* own = OwnNumber(Dict, kF);
   const int32_t flags = own ? ((own->AsInteger() & ~kVisibilityBits) | bits) : bits;
   SetOwnNumber(Dict, kF, flags);
@@ -206,7 +206,7 @@ void TPDFField::SetBorderStyle(std::string_view style, double width, double dash
   bs->SetValue(kType, Structure->NewName(kBSType));
   bs->SetValue(kBSWidth, Structure->NewNumber(width));
   bs->SetValue(kBSStyle, Structure->NewName(style));
-  if (style == kBSDashed) bs->SetValue(kBSDash, Structure->NewRealArray({dash, gap}));
+  if (style == kBorderDashed) bs->SetValue(kBSDash, Structure->NewRealArray({dash, gap}));
   FieldChanged();
 }
 

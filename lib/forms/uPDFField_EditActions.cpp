@@ -4,7 +4,7 @@
 #include "uPDFForm.h"
 #include "uPDFTextUtils.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "uPDFDocument.h"
 #include "uPDFField.h"
 #include "uPDFForm.h"
-#include "uPDFPageKeys.h"
+#include "uPDFNames.h"
 #include "uPDFPageTree.h"
 
 namespace {
@@ -38,7 +38,7 @@ bool SameReference(const TPDFObject* item, const TPDFIndRef* ref) {
 // that come before it (all of them when the node is not among them).
 int32_t TPDFField::PageNumber() {
   if (PageCache_ >= 0) return PageCache_;
-  const TPDFObject* p = Dict->GetValue(formkey::kP, false);
+  const TPDFObject* p = Dict->GetValue(pdfkey::kP, false);
   if (!p || p->Kind() != TPDFKind::IndRef) return -1;
   const TPDFIndRef* nodeRef = static_cast<const TPDFIndRef*>(p);
   int64_t before = 0;

@@ -1,15 +1,16 @@
 // Field properties read from the dictionary on every call: value, description, alignment,
 // flags, annotation flags, appearance characteristics and border style.
 #include "uPDFField.h"
+#include "uPDFNames.h"
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 
 // Annotation flag bits that decide whether a widget shows and prints.
-constexpr int32_t kShowPrintMask = formflag::kAnnotHidden | formflag::kAnnotPrint | formflag::kAnnotNoView;
+constexpr int32_t kShowPrintMask = pdfflag::kAnnotHidden | pdfflag::kAnnotPrint | pdfflag::kAnnotNoView;
 
 bool AsInt(const TPDFObject* v, int32_t& out) {
   if (!v || v->Kind() != TPDFKind::Numeric) return false;
@@ -72,7 +73,7 @@ int32_t TPDFField::MaxLength() const { return IntOrZero(ResolveObject(Inherited(
 
 int32_t TPDFField::Flags() const { return IntOrZero(Inherited(kFf)); }
 
-bool TPDFField::ReadOnly() const { return (Flags() & formflag::kReadOnly) != 0; }
+bool TPDFField::ReadOnly() const { return (Flags() & pdfflag::kReadOnly) != 0; }
 
 bool TPDFField::TextFlag(int32_t n) const {
   int32_t flags = 0;
@@ -86,14 +87,14 @@ bool TPDFField::IsVisible() const {
   int32_t f = 0;
   if (!AsInt(Dict->GetValue(kF, false), f)) return true;
   const int32_t bits = f & kShowPrintMask;
-  return bits == 0 || bits == formflag::kAnnotPrint;
+  return bits == 0 || bits == pdfflag::kAnnotPrint;
 }
 
 bool TPDFField::IsPrintable() const {
   int32_t f = 0;
   if (!AsInt(Dict->GetValue(kF, false), f)) return false;
   const int32_t bits = f & kShowPrintMask;
-  return bits == formflag::kAnnotPrint || bits == (formflag::kAnnotPrint | formflag::kAnnotNoView);
+  return bits == pdfflag::kAnnotPrint || bits == (pdfflag::kAnnotPrint | pdfflag::kAnnotNoView);
 }
 
 TPDFDictionary* TPDFField::OwnMK() const { return Dict->GetDictionary(kMK); }
@@ -124,7 +125,7 @@ double TPDFField::BackgroundColorComponent(int32_t n) const { return ColorCompon
 TPDFDictionary* TPDFField::BorderStyle() const {
   TPDFDictionary* bs = Dict->GetDictionary(kBS);
   if (!bs) return nullptr;
-  const TPDFObject* type = bs->GetValue("Type", false);
+  const TPDFObject* type = bs->GetValue(pdfkey::kType, false);
   if (type && type->Kind() == TPDFKind::Name && static_cast<const TPDFName*>(type)->Value != kBSType) return nullptr;
   return bs;
 }
@@ -133,14 +134,14 @@ TBytes TPDFField::BorderStyleName() const {
   const TPDFDictionary* bs = BorderStyle();
   const TPDFObject* style = bs ? bs->GetValue(kBSStyle, true) : nullptr;
   if (style && style->Kind() == TPDFKind::Name) return static_cast<const TPDFName*>(style)->Value;
-  return TBytes(kBSSolid);
+  return TBytes(kBorderSolid);
 }
 
 double TPDFField::BorderMetric(int32_t kind) const {
   const TPDFDictionary* bs = BorderStyle();
   if (!bs) return 0;
   if (kind == 0) return bs->GetNumber(kBSWidth, 0);
-  if ((kind == 1 || kind == 2) && BorderStyleName() == kBSDashed) {
+  if ((kind == 1 || kind == 2) && BorderStyleName() == kBorderDashed) {
     const TPDFArray* dash = bs->GetArray(kBSDash);
     if (!dash || dash->Count() != 2) return 0;
     const TPDFObject* item = dash->ItemAt(kind - 1);

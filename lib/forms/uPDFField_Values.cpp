@@ -10,7 +10,7 @@
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 
@@ -177,8 +177,8 @@ void TPDFField::WriteChoiceValue(std::string_view text, const TBytes& encoded, s
     if (key == kV) {
       Dict->DeleteKey(kV);
       Dict->DeleteKey(kI);
-      if (flags & formflag::kComboEdit) Dict->SetValue(kV, Structure->NewString(encoded, IsUtf16Text(encoded)));
-    } else if (flags & formflag::kComboEdit) {
+      if (flags & pdfflag::kComboEdit) Dict->SetValue(kV, Structure->NewString(encoded, IsUtf16Text(encoded)));
+    } else if (flags & pdfflag::kComboEdit) {
       // A default outside the options suits only a combo box that takes typed text; any other
       // field keeps its default (and its value) as they are.
       Dict->DeleteKey(key);
@@ -186,7 +186,7 @@ void TPDFField::WriteChoiceValue(std::string_view text, const TBytes& encoded, s
     }
     return;
   }
-  if (flags & formflag::kMultiSelect) {
+  if (flags & pdfflag::kMultiSelect) {
     TPDFObject* v = Dict->GetValue(key, false);
     if (v && v->Kind() == TPDFKind::String) {
       Dict->RemoveKey(key);
@@ -279,7 +279,7 @@ void TPDFField::AddSignatureCertificate(std::string_view text) {
 
 bool TPDFField::SetSelection(const std::vector<std::string>& values, TTextCoding coding) {
   const int32_t flags = Flags();
-  if (FieldType() != kFieldChoice || (values.size() > 1 && !(flags & formflag::kMultiSelect))) return false;
+  if (FieldType() != kFieldChoice || (values.size() > 1 && !(flags & pdfflag::kMultiSelect))) return false;
   std::map<int32_t, TBytes> chosen;  // option position -> the string stored for it
   for (const std::string& value : values) {
     const std::optional<std::u32string> chars = HostTextToUnicode(value, coding);

@@ -12,7 +12,7 @@
 #include "uPDFForm.h"
 #include "uPDFPageTree.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "uPDFDocument.h"
-#include "uPDFFormKeys.h"
+#include "uPDFNames.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 

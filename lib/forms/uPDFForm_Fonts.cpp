@@ -1,9 +1,9 @@
 // The form's fonts: the entries of /AcroForm /DR /Font.
 #include "uPDFForm.h"
 #include "uPDFFont.h"
-#include "uPDFFormKeys.h"
+#include "uPDFNames.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "uPDFDocument.h"
 #include "uPDFForm.h"
-#include "uPDFFormKeys.h"
+#include "uPDFNames.h"
 #include "uPDFPageTree.h"
 #include "uPDFTextUtils.h"
 
-using namespace formkey;
+using namespace pdfkey;
 
 namespace {
 
@@ -87,7 +87,7 @@ TPDFField* TPDFForm::NewField(std::string_view title, uint8_t type, TPDFIndRef* 
     AcroForm->SetValue(kFields, FieldsArray);
   }
   FieldsArray->Add(Structure->NewReference(ref->RefNum, ref->RefGen));
-  dict->SetValue(kType, Structure->NewName(kTypeAnnot));
+  dict->SetValue(kType, Structure->NewName(kAnnot));
   dict->SetValue(kSubtype, Structure->NewName(kSubtypeWidget));
   auto setTitle = [&] { dict->SetValue(kT, Structure->NewString(*stored, IsUtf16Text(*stored))); };
   switch (type) {
@@ -97,15 +97,15 @@ TPDFField* TPDFForm::NewField(std::string_view title, uint8_t type, TPDFIndRef* 
       break;
     case kFieldPushButton:
       dict->SetValue(kFT, Structure->NewName(kTypeButton));
-      dict->SetValue(kFf, Structure->NewNumber(formflag::kNewPushButtonFlags));
+      dict->SetValue(kFf, Structure->NewNumber(pdfflag::kNewPushButtonFlags));
       setTitle();
       break;
     case kFieldSignature:
       AcroForm->DeleteKey(kSigFlags);
-      AcroForm->SetValue(kSigFlags, Structure->NewNumber(formflag::kNewSignatureFlags));
+      AcroForm->SetValue(kSigFlags, Structure->NewNumber(pdfflag::kNewSignatureFlags));
       dict->SetValue(kFT, Structure->NewName(kTypeSignature));
       setTitle();
-      dict->SetValue(kF, Structure->NewNumber(formflag::kAnnotPrint));
+      dict->SetValue(kF, Structure->NewNumber(pdfflag::kAnnotPrint));
       break;
     default:
       // Check boxes, radio buttons and choice fields get their type from the host's later

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "uPDFPageKeys.h"
+#include "uPDFNames.h"
 #include "uPDFPageTree.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "uPDFObjectCrypt.h"
+#include "uPDFNames.h"
 
 #include <stdexcept>
 
@@ -70,16 +71,17 @@ TPDFAESCipher* TPDFObjectCrypt::AESFor(TPDFCryptMethod method) {
 TPDFCryptMethod TPDFObjectCrypt::StreamMethod(const TPDFStream& stream) const {
   if (!Filters_.PerStream) return Filters_.Streams;
   const TPDFDictionary* dict = stream.Dict;
-  const TPDFName* type = DirectName(dict->GetValue("Type"));
-  if (!Filters_.EncryptMetadata && type && type->Value == "Metadata") return TPDFCryptMethod::None;
+  const TPDFName* type = DirectName(dict->GetValue(pdfkey::kType));
+  if (!Filters_.EncryptMetadata && type && type->Value == pdfkey::kMetadata) return TPDFCryptMethod::None;
   // A /Crypt filter must come first in /Filter (ISO 32000-1, 7.4.10); its parameters name it.
-  const TPDFName* first = DirectName(FirstItem(dict->GetValue("Filter")));
-  if (!first || first->Value != "Crypt") return Filters_.Streams;
-  const TPDFObject* params = FirstItem(dict->GetValue("DecodeParms"));
-  const TPDFName* name = params && params->Kind() == TPDFKind::Dictionary
-                             ? DirectName(static_cast<const TPDFDictionary*>(params)->GetValue("Name"))
-                             : nullptr;
-  return Filters_.ByName(name ? std::string_view(name->Value) : std::string_view("Identity"));
+  const TPDFName* first = DirectName(FirstItem(dict->GetValue(pdfkey::kFilter)));
+  if (!first || first->Value != pdfkey::kCrypt) return Filters_.Streams;
+  const TPDFObject* params = FirstItem(dict->GetValue(pdfkey::kDecodeParms));
+  const TPDFName* name =
+      params && params->Kind() == TPDFKind::Dictionary
+          ? DirectName(static_cast<const TPDFDictionary*>(params)->GetValue(pdfkey::kCryptFilterName))
+          : nullptr;
+  return Filters_.ByName(name ? std::string_view(name->Value) : pdfkey::kIdentity);
 }
 
 bool TPDFObjectCrypt::Crypt(TPDFCryptMethod method, bool encrypt, TBytes& bytes) {

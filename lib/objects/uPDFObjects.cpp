@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "uPDFFilters.h"
+#include "uPDFNames.h"
 #include "uPDFStructure.h"
 
 // ---- base ----
@@ -207,7 +208,7 @@ TBytes TPDFDictionary::GetText(std::string_view key) const {
 }
 
 TBytes TPDFDictionary::GetType() const {
-  TPDFObject* v = GetValue("Type", false);
+  TPDFObject* v = GetValue(pdfkey::kType, false);
   if (v && v->Kind() == TPDFKind::Name) return static_cast<TPDFName*>(v)->Value;
   return {};
 }
@@ -313,21 +314,21 @@ TPDFStream::TPDFStream(TPDFStructure* owner) : TPDFObject(owner), Dict(owner->Ne
 
 void TPDFStream::SetRawData(TBytes bytes) {
   Data = std::move(bytes);
-  TPDFObject* len = Dict->GetValue("Length", false);
+  TPDFObject* len = Dict->GetValue(pdfkey::kLength, false);
   if (len && len->Kind() == TPDFKind::Numeric)
     static_cast<TPDFNumeric*>(len)->Value = static_cast<double>(Data.size());
   else
-    Dict->SetValue("Length", Owner->NewNumber(static_cast<double>(Data.size())));
+    Dict->SetValue(pdfkey::kLength, Owner->NewNumber(static_cast<double>(Data.size())));
 }
 
 void TPDFStream::SetData(const TBytes& bytes, bool compress) {
   if (compress) {
     SetRawData(Deflate(bytes));
-    Dict->DeleteKey("Filter");
-    Dict->SetValue("Filter", Owner->SharedName("FlateDecode"));
+    Dict->DeleteKey(pdfkey::kFilter);
+    Dict->SetValue(pdfkey::kFilter, Owner->SharedName(pdfkey::kFlateDecode));
   } else {
     SetRawData(bytes);
-    Dict->DeleteKey("Filter");
+    Dict->DeleteKey(pdfkey::kFilter);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "uPDFParser.h"
+#include "uPDFNames.h"
 
 #include <algorithm>
 #include <array>
@@ -435,7 +436,7 @@ TStreamDataSpan FindStreamData(std::string_view t, const TLengthLookup& lookupLe
   TPDFStructure temp;
   TPDFObject* obj = temp.Parse(t);
   if (!obj || obj->Kind() != TPDFKind::Dictionary) return span;
-  TPDFObject* len = static_cast<TPDFDictionary*>(obj)->GetValue("Length", false);
+  TPDFObject* len = static_cast<TPDFDictionary*>(obj)->GetValue(pdfkey::kLength, false);
   if (len && len->Kind() == TPDFKind::IndRef) {
     auto* r = static_cast<TPDFIndRef*>(len);
     len = lookupLength ? lookupLength(r->RefNum, r->RefGen) : nullptr;

@@ -1,4 +1,5 @@
 #include "uPDFRectangle.h"
+#include "uPDFNames.h"
 
 #include <utility>
 
@@ -33,8 +34,8 @@ double TPDFRectangle::Side(int code) const {
 
 TPDFNameTree::TPDFNameTree(TPDFStructure* pool, TPDFDictionary* root) : Root(root), Pool(pool) {
   if (!root) return;
-  if (root->Count() == 0) root->SetValue("Names", pool->NewArray());
-  TPDFObject* names = root->GetValue("Names", false);
+  if (root->Count() == 0) root->SetValue(pdfkey::kNames, pool->NewArray());
+  TPDFObject* names = root->GetValue(pdfkey::kNames, false);
   SingleNode = names != nullptr;
   if (SingleNode) {
     TPDFObject* v = ResolveObject(names);

@@ -1,20 +1,15 @@
 #include "uPDFSignatureDict.h"
-
-namespace {
-
-constexpr std::string_view kContents = "Contents";
-
-}  // namespace
+#include "uPDFNames.h"
 
 bool IsSignatureDictionary(const TPDFDictionary& d) {
   const TBytes type = d.GetType();
-  if (type == "Sig" || type == "DocTimeStamp") return true;
+  if (type == pdfkey::kTypeSig || type == pdfkey::kDocTimeStamp) return true;
   if (!type.empty()) return false;
-  const TPDFObject* range = d.GetValue("ByteRange", false);
-  const TPDFObject* contents = d.GetValue(kContents, false);
+  const TPDFObject* range = d.GetValue(pdfkey::kByteRange, false);
+  const TPDFObject* contents = d.GetValue(pdfkey::kContents, false);
   return range && range->Kind() == TPDFKind::Array && contents && contents->Kind() == TPDFKind::String;
 }
 
 bool IsUnencryptedSignatureEntry(const TPDFDictionary& d, const TPDFName* key) {
-  return key && key->Value == kContents && IsSignatureDictionary(d);
+  return key && key->Value == pdfkey::kContents && IsSignatureDictionary(d);
 }

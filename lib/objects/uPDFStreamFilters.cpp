@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "uPDFFilters.h"
+#include "uPDFNames.h"
 #include "uPDFStructure.h"
 
 namespace {
@@ -12,18 +13,23 @@ namespace {
 enum class TFilter { Flate, Lzw, Ascii85, AsciiHex, RunLength, Crypt, Other };
 
 struct TFilterName {
-  const char* Name;
+  std::string_view Name;
   TFilter Filter;
   bool Abbreviation;
 };
 
 constexpr TFilterName kFilterNames[] = {
-    {"FlateDecode", TFilter::Flate, false},       {"Fl", TFilter::Flate, true},
-    {"LZWDecode", TFilter::Lzw, false},           {"LZW", TFilter::Lzw, true},
-    {"ASCII85Decode", TFilter::Ascii85, false},   {"A85", TFilter::Ascii85, true},
-    {"ASCIIHexDecode", TFilter::AsciiHex, false}, {"AHx", TFilter::AsciiHex, true},
-    {"RunLengthDecode", TFilter::RunLength, false}, {"RL", TFilter::RunLength, true},
-    {"Crypt", TFilter::Crypt, false},
+    {pdfkey::kFlateDecode, TFilter::Flate, false},
+    {pdfkey::kFl, TFilter::Flate, true},
+    {pdfkey::kLZWDecode, TFilter::Lzw, false},
+    {pdfkey::kLZW, TFilter::Lzw, true},
+    {pdfkey::kASCII85Decode, TFilter::Ascii85, false},
+    {pdfkey::kA85, TFilter::Ascii85, true},
+    {pdfkey::kASCIIHexDecode, TFilter::AsciiHex, false},
+    {pdfkey::kAHx, TFilter::AsciiHex, true},
+    {pdfkey::kRunLengthDecode, TFilter::RunLength, false},
+    {pdfkey::kRL, TFilter::RunLength, true},
+    {pdfkey::kCrypt, TFilter::Crypt, false},
 };
 
 TFilter FilterOf(std::string_view name, bool abbreviations) {
@@ -41,7 +47,7 @@ struct TChainStep {
 // dictionary (/DecodeParms, or /DP when it is absent).
 std::vector<TChainStep> FilterChain(const TPDFStream& stream) {
   std::vector<TChainStep> steps;
-  TPDFObject* f = stream.Dict->GetValue("Filter", true);
+  TPDFObject* f = stream.Dict->GetValue(pdfkey::kFilter, true);
   if (f && f->Kind() == TPDFKind::Name) {
     steps.push_back({static_cast<TPDFName*>(f)->Value});
   } else if (f && f->Kind() == TPDFKind::Array) {
@@ -49,8 +55,8 @@ std::vector<TChainStep> FilterChain(const TPDFStream& stream) {
       if (item && item->Kind() == TPDFKind::Name) steps.push_back({static_cast<TPDFName*>(item)->Value});
   }
   if (steps.empty()) return steps;
-  TPDFObject* dp = stream.Dict->Contains("DecodeParms") ? stream.Dict->GetValue("DecodeParms", true)
-                                                         : stream.Dict->GetValue("DP", true);
+  TPDFObject* dp = stream.Dict->Contains(pdfkey::kDecodeParms) ? stream.Dict->GetValue(pdfkey::kDecodeParms, true)
+                                                               : stream.Dict->GetValue(pdfkey::kDP, true);
   if (dp && dp->Kind() == TPDFKind::Dictionary) {
     steps[0].Params = static_cast<TPDFDictionary*>(dp);
   } else if (dp && dp->Kind() == TPDFKind::Array) {
@@ -66,10 +72,10 @@ std::vector<TChainStep> FilterChain(const TPDFStream& stream) {
 TPredictorParams ReadPredictorParams(const TPDFDictionary* d) {
   TPredictorParams p;
   if (!d) return p;
-  p.Predictor = d->GetInteger("Predictor", 1);
-  p.Colors = d->GetInteger("Colors", 1);
-  p.BitsPerComponent = d->GetInteger("BitsPerComponent", 8);
-  p.Columns = d->GetInteger("Columns", 1);
+  p.Predictor = d->GetInteger(pdfkey::kPredictor, 1);
+  p.Colors = d->GetInteger(pdfkey::kColors, 1);
+  p.BitsPerComponent = d->GetInteger(pdfkey::kBitsPerComponent, 8);
+  p.Columns = d->GetInteger(pdfkey::kColumns, 1);
   return p;
 }
 
@@ -82,7 +88,7 @@ bool DecodeStep(TFilter filter, const TPDFDictionary* params, TBytes& bytes) {
     case TFilter::Lzw:
       if (!PredictorSupported(predictor)) return false;
       // LZW without early change (/EarlyChange 0) codes its widths differently.
-      if (filter == TFilter::Lzw && params && params->GetInteger("EarlyChange", 1) != 1) return false;
+      if (filter == TFilter::Lzw && params && params->GetInteger(pdfkey::kEarlyChange, 1) != 1) return false;
       bytes = filter == TFilter::Flate ? Inflate(bytes, status) : LzwDecode(bytes, status);
       if (status != TDecodeStatus::TooLarge && predictor.Predictor >= 2) bytes = ApplyPredictor(std::move(bytes), predictor);
       break;
@@ -91,8 +97,8 @@ bool DecodeStep(TFilter filter, const TPDFDictionary* params, TBytes& bytes) {
     case TFilter::RunLength: bytes = RunLengthDecode(bytes, status); break;
     case TFilter::Crypt: {
       // Only the identity crypt filter leaves the data as they are (ISO 32000-1, 7.6.5).
-      TPDFObject* name = params ? params->GetValue("Name", true) : nullptr;
-      return !name || (name->Kind() == TPDFKind::Name && static_cast<TPDFName*>(name)->Value == "Identity");
+      TPDFObject* name = params ? params->GetValue(pdfkey::kCryptFilterName, true) : nullptr;
+      return !name || (name->Kind() == TPDFKind::Name && static_cast<TPDFName*>(name)->Value == pdfkey::kIdentity);
     }
     case TFilter::Other: return false;
   }

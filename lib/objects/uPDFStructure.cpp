@@ -1,4 +1,5 @@
 #include "uPDFStructure.h"
+#include "uPDFNames.h"
 
 #include <cstring>
 #include <new>
@@ -180,7 +181,7 @@ TPDFArray* TPDFStructure::NewRealArray(const std::vector<double>& values) {
 TPDFStream* TPDFStructure::NewStream(TBytes bytes) {
   TPDFStream* s = Make<TPDFStream>();
   s->Data = std::move(bytes);
-  s->Dict->SetValue("Length", NewNumber(static_cast<double>(s->Data.size())));
+  s->Dict->SetValue(pdfkey::kLength, NewNumber(static_cast<double>(s->Data.size())));
   return s;
 }
 
