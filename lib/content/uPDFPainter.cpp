@@ -123,22 +123,7 @@ void TPDFPainter::AddNumber(double value) { AppendNum(Content_, value); }
 
 void TPDFPainter::AddString(std::string_view text, std::string_view suffix) {
   Content_.reserve(Content_.size() + text.size() + suffix.size() + 4);
-  Content_.push_back('(');
-  for (char c : text) {
-    switch (c) {
-      case '\b': Content_ += "\\b"; break;
-      case '\t': Content_ += "\\t"; break;
-      case '\n': Content_ += "\\n"; break;
-      case '\f': Content_ += "\\f"; break;
-      case '\r': Content_ += "\\r"; break;
-      case '(': case ')': case '\\':
-        Content_.push_back('\\');
-        Content_.push_back(c);
-        break;
-      default: Content_.push_back(c);
-    }
-  }
-  Content_.push_back(')');
+  AppendLiteralString(Content_, text);
   Content_.append(suffix);
   Content_.push_back('\n');
 }

@@ -36,22 +36,7 @@ void TPDFString::AppendText(std::string& out) const {
     out.push_back('>');
     return;
   }
-  out.reserve(out.size() + Value.size() + 2);
-  out.push_back('(');
-  for (char c : Value) {
-    switch (c) {
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      case '(': out += "\\("; break;
-      case ')': out += "\\)"; break;
-      case '\\': out += "\\\\"; break;
-      default: out.push_back(c);
-    }
-  }
-  out.push_back(')');
+  AppendLiteralString(out, Value);
 }
 
 void TPDFName::AppendText(std::string& out) const {

@@ -53,6 +53,25 @@ void AppendPDFNumber(std::string& out, double value, int precision) {
   out.append(t, 0, end);
 }
 
+void AppendLiteralString(std::string& out, std::string_view bytes) {
+  out.reserve(out.size() + bytes.size() + 2);
+  out.push_back('(');
+  for (char c : bytes) {
+    switch (c) {
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      case '(': out += "\\("; break;
+      case ')': out += "\\)"; break;
+      case '\\': out += "\\\\"; break;
+      default: out.push_back(c);
+    }
+  }
+  out.push_back(')');
+}
+
 std::string PDFNumberText(double value, int precision) {
   std::string out;
   AppendPDFNumber(out, value, precision);

@@ -15,6 +15,10 @@ std::string FormatFixed(double value, int decimals, int minimumWidth = 0);
 std::string PDFNumberText(double value, int precision);
 void AppendPDFNumber(std::string& out, double value, int precision);
 
+// A literal string, "(" bytes ")", with the bytes that need it escaped (ISO 32000-1, 7.3.4.2):
+// the parentheses and the backslash, and the control characters that have a short escape.
+void AppendLiteralString(std::string& out, std::string_view bytes);
+
 // Offset of local time from UTC in minutes, east positive, for the given moment.
 int LocalUTCOffsetMinutes(std::time_t when);
 std::string PDFDateNow();
