@@ -57,10 +57,11 @@ constexpr int kMaxNestedParses = 64;
 // Unloaded object texts longer than this go to the swap file when one is set.
 constexpr size_t kSwapThreshold = 1024;
 
-// Where the writer's bytes go: a file, a memory string or a caller's stream. Position counts
-// from the first byte the writer wrote. Write throws on failure.
 class TPDFForm;
 class TPDFFontFallback;
+
+// Where the writer's bytes go: a file, a memory string or a caller's stream. Position counts
+// from the first byte the writer wrote. Write throws on failure.
 
 class TPDFOutput {
  public:
@@ -201,7 +202,7 @@ class TPDFDocument {
 
   // ---- interactive form (uPDFDocument_Form.cpp) ----
   // Whether the document has a form; the first call after a load builds it from the catalog's
-  // /AcroForm, which must be an indirect reference to a dictionary. Later calls only answer.
+  // /AcroForm, a dictionary given directly or by reference. Later calls only answer.
   bool LoadForm();
   // Gives a document without /AcroForm an empty form dictionary (/Fields []) as a new object;
   // the next LoadForm builds the form.
@@ -363,7 +364,6 @@ class TPDFDocument {
   std::unique_ptr<TPDFFontFallback> FontFallback_;
   int32_t ResourceCounter_ = 0;  // shared by every generated resource name
   std::vector<TSeparationColor> SeparationColors_;
-  // Images join the document here.
 
   std::vector<TXRefItem> XRefItems_;
   std::vector<bool> Recorded_;  // object numbers already recorded at load

@@ -162,7 +162,13 @@ class TPDFDictionary final : public TPDFObject {
   TBytes GetType() const;
   int Count() const { return static_cast<int>(Entries_.size()); }
   Entry EntryAt(int i) const;
+  // Takes the entry out of the dictionary and lets go of its key and value, which stay in the
+  // pool: for a value that lives on elsewhere (moved to another dictionary, or also referred
+  // to from another place).
   void RemoveKey(std::string_view key);
+  // Takes the entry out and also gives back to the pool what nothing else holds: a dictionary
+  // or array value with its items (never the objects its references name), and the key unless
+  // it is a shared name. For entries that are gone for good.
   void DeleteKey(std::string_view key);
   void Clear();
   void Assign(const TPDFDictionary* other);
