@@ -12,6 +12,8 @@
 #include "uPDFFilters.h"
 #include "uPDFStructure.h"
 
+using namespace tessoran;
+
 namespace {
 
 // Object texts ("N G obj" up to "stream" or "endobj") of every corpus file, repeated until

@@ -9,6 +9,8 @@
 #include "uPDFDocument.h"
 #include "uPDFRepairScan.h"
 
+using namespace tessoran;
+
 namespace {
 
 // n headers "1 0 obj" of one object redefined again and again.

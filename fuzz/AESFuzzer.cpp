@@ -22,6 +22,8 @@
 #include "uPDFFilters.h"
 #include "uPDFStandardCrypt.h"
 
+using namespace tessoran;
+
 namespace {
 
 constexpr char kUser[] = "user";

@@ -5,6 +5,8 @@
 
 #include "uPDFFilters.h"
 
+using namespace tessoran;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
   Ascii85Decode(in);

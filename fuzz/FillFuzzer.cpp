@@ -10,6 +10,8 @@
 #include "TTessoran.h"
 #include "uPDFFilters.h"
 
+using namespace tessoran;
+
 constexpr int32_t kFuzzMaxFields = 64;  // entries changed per input
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "uPDFFilters.h"
 
+using namespace tessoran;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetDecodeLimit(64 << 20);
   if (size < 4) {

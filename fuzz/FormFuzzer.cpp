@@ -10,6 +10,8 @@
 #include "uPDFDefaultAppearance.h"
 #include "uPDFFilters.h"
 
+using namespace tessoran;
+
 constexpr int32_t kFuzzMaxFields = 256;  // entries read per input
 constexpr size_t kFuzzMaxDA = 4096;      // bytes taken as a default appearance string
 

@@ -8,6 +8,8 @@
 #include "uPDFDocument.h"
 #include "uPDFFilters.h"
 
+using namespace tessoran;
+
 constexpr int32_t kFuzzMaxObjectNumber = 100000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,6 +10,8 @@
 #include "uPDFDocument.h"
 #include "uPDFFilters.h"
 
+using namespace tessoran;
+
 constexpr int32_t kFuzzMaxObjectNumber = 100000;
 constexpr int32_t kFuzzMaxPages = 64;  // pages selected per input
 

@@ -7,6 +7,8 @@
 #include "uPDFParser.h"
 #include "uPDFStructure.h"
 
+using namespace tessoran;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   TPDFStructure pool;

@@ -9,6 +9,8 @@
 #include "uPDFDocument.h"
 #include "uPDFFilters.h"
 
+using namespace tessoran;
+
 constexpr int32_t kFuzzMaxObjectNumber = 100000;
 constexpr int kQueries = 12;
 

@@ -5,6 +5,8 @@
 
 #include "uPDFMD5.h"
 
+using namespace tessoran;
+
 namespace {
 
 // bfchar blocks hold at most 100 entries (Adobe Technical Note #5411).

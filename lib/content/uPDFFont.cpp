@@ -9,6 +9,8 @@
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
 
+using namespace tessoran;
+
 TPDFFont::TPDFFont(TPDFStructure* pool, std::string resourceName)
     : Pool(pool), ResourceName(std::move(resourceName)) {}
 

@@ -6,6 +6,8 @@
 #include "uPDFNames.h"
 #include "uPDFStandardFonts.h"
 
+using namespace tessoran;
+
 namespace {
 
 // Simple fonts address glyphs with one byte.

@@ -5,6 +5,8 @@
 
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 namespace {
 
 constexpr std::string_view kDefaultTextColor = "0 0 0 rg";

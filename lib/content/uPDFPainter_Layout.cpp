@@ -4,6 +4,8 @@
 
 #include "uPDFPainter.h"
 
+using namespace tessoran;
+
 namespace {
 
 constexpr std::string_view kCRLF = "\r\n";

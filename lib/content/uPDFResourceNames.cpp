@@ -4,7 +4,9 @@
 #include "uPDFRandom.h"
 #include "uPDFTextUtils.h"
 
-std::string GenerateResourceName(std::string_view prefix, std::string_view tail) {
+using namespace tessoran;
+
+std::string tessoran::GenerateResourceName(std::string_view prefix, std::string_view tail) {
   std::string seed = DateTimeNumberText(DateTimeNumberNow());
   seed.push_back(static_cast<char>(PDFRandom(256)));
   seed.append(tail);
@@ -13,7 +15,7 @@ std::string GenerateResourceName(std::string_view prefix, std::string_view tail)
   return name;
 }
 
-std::string NewDocumentResourceName(std::string_view prefix, int32_t& counter, uint64_t documentId) {
+std::string tessoran::NewDocumentResourceName(std::string_view prefix, int32_t& counter, uint64_t documentId) {
   ++counter;
   return GenerateResourceName(prefix, std::to_string(counter) + std::to_string(documentId));
 }

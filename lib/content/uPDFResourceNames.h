@@ -11,6 +11,8 @@
 constexpr std::string_view kFontNamePrefix = "KavoF";
 constexpr size_t kResourceNameDigits = 8;
 
+namespace tessoran {
+
 // prefix + 8 digits of MD5(date-time number text + one random byte + tail).
 std::string GenerateResourceName(std::string_view prefix, std::string_view tail);
 
@@ -18,3 +20,5 @@ std::string GenerateResourceName(std::string_view prefix, std::string_view tail)
 // states, colour spaces): the counter is incremented first, and the tail is the counter
 // followed by the document's identity, both in decimal.
 std::string NewDocumentResourceName(std::string_view prefix, int32_t& counter, uint64_t documentId);
+
+}  // namespace tessoran

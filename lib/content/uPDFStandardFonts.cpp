@@ -5,6 +5,8 @@
 
 #include "uPDFStructure.h"
 
+using namespace tessoran;
+
 namespace {
 
 constexpr std::string_view kBaseFonts[kStandardFontCount] = {
@@ -102,11 +104,11 @@ std::vector<std::string> BuildGlyphNames(int encoding) {
 
 }  // namespace
 
-std::string_view StandardFontName(int index) {
+std::string_view tessoran::StandardFontName(int index) {
   return index >= 0 && index < kStandardFontCount ? kBaseFonts[index] : std::string_view();
 }
 
-int FindStandardFont(std::string_view baseFont) {
+int tessoran::FindStandardFont(std::string_view baseFont) {
   if (baseFont.empty()) return -1;
   int found = -1;
   for (int i = 0; i < kStandardFontCount; ++i) {
@@ -126,7 +128,7 @@ int FindStandardFont(std::string_view baseFont) {
   return found;
 }
 
-const TPDFStandardWidths& StandardFontWidths(int index) {
+const TPDFStandardWidths& tessoran::StandardFontWidths(int index) {
   static const std::array<TPDFStandardWidths, kStandardFontCount> tables = [] {
     std::array<TPDFStandardWidths, kStandardFontCount> t;
     for (int i = 0; i < kStandardFontCount; ++i) t[static_cast<size_t>(i)] = BuildWidths(i);
@@ -136,7 +138,7 @@ const TPDFStandardWidths& StandardFontWidths(int index) {
   return index >= 0 && index < kStandardFontCount ? tables[static_cast<size_t>(index)] : none;
 }
 
-int32_t LatinGlyphWidth(int fontIndex, std::string_view glyphName) {
+int32_t tessoran::LatinGlyphWidth(int fontIndex, std::string_view glyphName) {
   if (fontIndex < 0 || fontIndex >= kLatinFontCount) return -1;
   int lo = 0, hi = kLatinGlyphCount - 1;
   while (lo <= hi) {
@@ -151,7 +153,7 @@ int32_t LatinGlyphWidth(int fontIndex, std::string_view glyphName) {
   return -1;
 }
 
-const std::vector<std::string>& StandardGlyphNames(int encoding) {
+const std::vector<std::string>& tessoran::StandardGlyphNames(int encoding) {
   static const std::array<std::vector<std::string>, 6> tables = [] {
     std::array<std::vector<std::string>, 6> t;
     for (int e = 0; e < 6; ++e) t[static_cast<size_t>(e)] = BuildGlyphNames(e);
@@ -161,7 +163,7 @@ const std::vector<std::string>& StandardGlyphNames(int encoding) {
   return encoding >= 0 && encoding < 6 ? tables[static_cast<size_t>(encoding)] : none;
 }
 
-std::vector<std::string> GlyphNamesWithDifferences(int encoding, const TPDFArray* differences) {
+std::vector<std::string> tessoran::GlyphNamesWithDifferences(int encoding, const TPDFArray* differences) {
   std::vector<std::string> names = StandardGlyphNames(encoding);
   if (!differences) return names;
   int64_t code = 0;

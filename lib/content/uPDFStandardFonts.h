@@ -11,12 +11,16 @@
 
 class TPDFArray;
 
+namespace tessoran {
+
 // BaseFont name of a standard font index 0..13; empty for other indexes.
 std::string_view StandardFontName(int index);
 
 // The standard font index whose name list holds baseFont as a whole entry, the last such list
 // when several do; -1 when none does.
 int FindStandardFont(std::string_view baseFont);
+
+}  // namespace tessoran
 
 // Code range and widths of a standard font as set up by TPDFFont: codes 24..255 in
 // WinAnsiEncoding for the Latin fonts, 32..254 in the built-in encoding for Symbol and
@@ -26,6 +30,9 @@ struct TPDFStandardWidths {
   int32_t LastCode = -1;
   std::vector<int32_t> Widths;
 };
+
+namespace tessoran {
+
 const TPDFStandardWidths& StandardFontWidths(int index);
 
 // Width of a Latin glyph by name in Latin font 0..11; -1 when the glyph is not in the table.
@@ -38,3 +45,5 @@ const std::vector<std::string>& StandardGlyphNames(int encoding);
 // The table of an encoding with a Differences array applied over it: a number sets the next
 // code, each name fills the next code. Codes outside 0..255 are skipped.
 std::vector<std::string> GlyphNamesWithDifferences(int encoding, const TPDFArray* differences);
+
+}  // namespace tessoran

@@ -74,6 +74,8 @@ struct TPDFWrappedLine {
   bool ParagraphEnd = false;
 };
 
+namespace tessoran {
+
 int32_t WordCountOf(std::string_view line);
 
 // Breaks text into lines no wider than width: at spaces, at every occurrence of breakText
@@ -81,3 +83,5 @@ int32_t WordCountOf(std::string_view line);
 // width on its own (at least one character per line; a UTF-8 sequence is never cut).
 std::vector<TPDFWrappedLine> WrapText(std::string_view text, std::string_view breakText, double width,
                                       const TPDFTextMeasure& measure);
+
+}  // namespace tessoran

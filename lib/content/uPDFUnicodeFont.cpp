@@ -7,6 +7,8 @@
 
 #include "uPDFUnicodeText.h"
 
+using namespace tessoran;
+
 namespace {
 
 // Positions closer than this (thousandths of the text size) to where they should be need no

@@ -6,6 +6,8 @@
 
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 namespace {
 
 // Subtypes that are not markup annotations: their /T is not an author. Looked up as "*"

@@ -76,9 +76,13 @@ class TPDFOutput {
 // What a password is to an encrypted document (the library object's SetPassword codes).
 enum class TPDFPasswordResult : int { Wrong = 0, User = 1, Owner = 2, NotEncrypted = 3, Unsupported = 4, Both = 5 };
 
+namespace tessoran {
+
 // Whether a stream is an object stream: /Type /ObjStm, or numeric /N and /First on a stream
 // that is no cross-reference stream.
 bool IsObjectStream(const TPDFStream* stream);
+
+}  // namespace tessoran
 
 // Why a document refuses to be saved (SaveRefusal).
 enum class TPDFSaveRefusal {

@@ -6,6 +6,8 @@
 #include "uPDFResourceNames.h"
 #include "uPDFFontData.h"
 
+using namespace tessoran;
+
 TPDFFont* TPDFDocument::AddStandardFont(int32_t index) {
   if (index < 0 || index >= kStandardFontCount) return nullptr;
   auto font = std::make_unique<TPDFFont>(Parser_.get(), NewResourceName(kFontNamePrefix));

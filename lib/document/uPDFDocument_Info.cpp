@@ -4,6 +4,8 @@
 #include "uPDFNames.h"
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 std::string TPDFDocument::NowDateText() const { return DateTextSource ? DateTextSource() : PDFDateNow(); }
 
 void TPDFDocument::SetInfoString(std::string_view key, std::string_view value) {

@@ -13,6 +13,8 @@
 #include "uPDFParser.h"
 #include "uPDFXRefReader.h"
 
+using namespace tessoran;
+
 namespace {
 
 constexpr size_t kHeaderArea = 1024;   // the header marker may stand anywhere in these bytes
@@ -324,7 +326,7 @@ std::string_view TPDFDocument::SpanOf(const TPDFIndObj& slot) const {
   return Source_.View().substr(static_cast<size_t>(start), static_cast<size_t>(length));
 }
 
-bool IsObjectStream(const TPDFStream* stream) {
+bool tessoran::IsObjectStream(const TPDFStream* stream) {
   if (!stream) return false;
   const TBytes type = stream->Dict->GetType();
   // The /Type of a stream the cross-reference data name as a container can be wrong; /N and

@@ -8,6 +8,8 @@
 #include "uPDFParser.h"
 #include "uPDFRepairScan.h"
 
+using namespace tessoran;
+
 namespace {
 
 // An object header and whatever follows it on a line or two.

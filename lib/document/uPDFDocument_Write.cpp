@@ -10,6 +10,8 @@
 #include "uPDFOutput.h"
 #include "uPDFSafeFileOutput.h"
 
+using namespace tessoran;
+
 namespace {
 
 constexpr char kBinaryComment[] = "%\xE2\xE3\xCF\xD3\n";

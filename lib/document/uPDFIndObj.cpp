@@ -6,6 +6,8 @@
 #include "uPDFDocument.h"
 #include "uPDFParser.h"
 
+using namespace tessoran;
+
 namespace {
 
 bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '.'; }
@@ -26,7 +28,7 @@ bool RunEquals(std::string_view run, int32_t value) {
 
 }  // namespace
 
-bool SplitObjectText(std::string_view text, int32_t num, int32_t gen, std::string_view& rest) {
+bool tessoran::SplitObjectText(std::string_view text, int32_t num, int32_t gen, std::string_view& rest) {
   size_t p = 0;
   std::string_view numRun = TakeNumberRun(text, p);
   std::string_view genRun = TakeNumberRun(text, p);

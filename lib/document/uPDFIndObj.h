@@ -9,9 +9,13 @@
 
 class TPDFDocument;
 
+namespace tessoran {
+
 // Checks that text starts with the header "num gen obj" of the object (bytes before the number
 // are skipped) and sets rest to what follows the keyword and its whitespace.
 bool SplitObjectText(std::string_view text, int32_t num, int32_t gen, std::string_view& rest);
+
+}  // namespace tessoran
 
 // One cross-reference entry recorded at load, or one entry of the table the writer wrote.
 struct TXRefItem {

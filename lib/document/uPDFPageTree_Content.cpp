@@ -10,6 +10,8 @@
 #include "uPDFPageTree.h"
 #include "uPDFPageTreeUtil.h"
 
+using namespace tessoran;
+
 using namespace pdfkey;
 
 namespace pagetree {

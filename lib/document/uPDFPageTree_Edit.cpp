@@ -8,6 +8,8 @@
 #include "uPDFPageTree.h"
 #include "uPDFPageTreeUtil.h"
 
+using namespace tessoran;
+
 using namespace pdfkey;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "uPDFParser.h"
 #include "uPDFStructure.h"
 
+using namespace tessoran;
+
 namespace {
 
 constexpr size_t kMaxNumberDigits = 10;
@@ -184,7 +186,7 @@ void ReadObjectValue(std::string_view s, const TEvent& e, size_t windowEnd, TPDF
 
 }  // namespace
 
-TRepairScan ScanForObjects(std::string_view s, int32_t maxNumber) {
+TRepairScan tessoran::ScanForObjects(std::string_view s, int32_t maxNumber) {
   TRepairScan scan;
   TEventSource events(s);
   TPDFStructure pool;

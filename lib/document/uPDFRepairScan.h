@@ -43,5 +43,9 @@ struct TRepairScan {
   bool AboveLimit = false;    // a header numbered above maxNumber
 };
 
+namespace tessoran {
+
 // Objects numbered above maxNumber are left out (AboveLimit tells).
 TRepairScan ScanForObjects(std::string_view source, int32_t maxNumber);
+
+}  // namespace tessoran

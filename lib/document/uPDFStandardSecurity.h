@@ -69,7 +69,7 @@ class TPDFStandardSecurity : public TPDFSecurityHandler {
   // Fills the record from the trailer's /Encrypt.
   void ReadSecurity(TPDFDocument& doc);
   // The per-object RC4 key of the key in use.
-  TBytes ObjectKey(int32_t num, int32_t gen) const { return PDFObjectKey(KeyInUse, num, gen); }
+  TBytes ObjectKey(int32_t num, int32_t gen) const { return tessoran::PDFObjectKey(KeyInUse, num, gen); }
   // Brings every object into the form the key in use gives. In the handled state every object
   // not yet decrypted is decrypted. In the state none (setting encryption up) every object is
   // parsed and, with unload, encrypted and turned back into text (into the swap file when it

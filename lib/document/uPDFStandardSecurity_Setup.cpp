@@ -11,6 +11,8 @@
 #include "uPDFStandardSecurity.h"
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 namespace {
 
 // The key lengths a fingerprint may carry: 40 to 128 bits.

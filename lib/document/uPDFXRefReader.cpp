@@ -6,6 +6,8 @@
 
 #include "uPDFParser.h"
 
+using namespace tessoran;
+
 namespace {
 
 constexpr int64_t kStartXRefTail = 1024;      // "%%EOF" is looked for in this many last bytes

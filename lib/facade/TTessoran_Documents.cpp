@@ -11,6 +11,8 @@
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
 
+using namespace tessoran;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "uPDFForm.h"
 #include "uPDFUnicodeText.h"
 
+using namespace tessoran;
+
 namespace {
 
 // The standard font a form without fonts gets before its first text size: Helvetica.

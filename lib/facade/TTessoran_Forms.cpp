@@ -10,6 +10,8 @@
 #include "uPDFForm.h"
 #include "uPDFUnicodeText.h"
 
+using namespace tessoran;
+
 namespace {
 
 // Sub-field index layout: the list index in bits 8..23, the 1-based sub name in bits 0..7.

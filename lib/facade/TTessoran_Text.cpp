@@ -3,6 +3,8 @@
 #include "uPDFDocument.h"
 #include "uPDFUnicodeText.h"
 
+using namespace tessoran;
+
 namespace {
 
 constexpr int32_t kDefaultFontIndex = 4;  // Helvetica

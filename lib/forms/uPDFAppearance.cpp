@@ -9,6 +9,8 @@
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
 
+using namespace tessoran;
+
 namespace {
 
 // The text keeps this distance from the frame's inner edge on each side.
@@ -77,14 +79,14 @@ void FitLongestWord(TPDFPainter& p, std::string_view text, double width) {
 
 }  // namespace
 
-int32_t QuarterTurn(int32_t rotation) {
+int32_t tessoran::QuarterTurn(int32_t rotation) {
   int32_t turn = rotation % 360;
   if (turn < 0) turn += 360;
   return turn % 90 == 0 ? turn : -1;
 }
 
-std::optional<TBytes> FieldAppearanceContent(const TPDFAppearanceSpec& look, std::string_view oldContent,
-                                             TPDFUnicodeFont** drawnWith) {
+std::optional<TBytes> tessoran::FieldAppearanceContent(const TPDFAppearanceSpec& look, std::string_view oldContent,
+                                                       TPDFUnicodeFont** drawnWith) {
   if (!look.Font) return TBytes(oldContent);
   const bool textField = look.FieldType == kFieldText;
   const bool multiline = textField && (look.Flags & pdfflag::kMultiline) != 0;

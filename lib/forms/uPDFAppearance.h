@@ -50,6 +50,8 @@ struct TPDFAppearanceSpec {
   int32_t Precision = TPDFPainter::kDefaultPrecision;
 };
 
+namespace tessoran {
+
 // The frame of a field of the given size (rotated already): background, border by style,
 // bevels. Returns the inset b of the text from the rectangle's edges.
 double DrawFieldFrame(TPDFPainter& painter, const TPDFFrameStyle& frame, uint8_t fieldType, double width,
@@ -65,3 +67,5 @@ std::optional<TBytes> FieldAppearanceContent(const TPDFAppearanceSpec& look, std
 // The quarter turn of a rotation after it is brought into 0..359 degrees: 0, 90, 180 or 270,
 // or -1 for angles that are not multiples of 90.
 int32_t QuarterTurn(int32_t rotation);
+
+}  // namespace tessoran

@@ -2,6 +2,8 @@
 
 #include "uPDFParser.h"
 
+using namespace tessoran;
+
 namespace pdfda {
 
 namespace {

@@ -7,6 +7,8 @@
 #include "uPDFField.h"
 #include "uPDFForm.h"
 
+using namespace tessoran;
+
 using namespace pdfkey;
 
 namespace {

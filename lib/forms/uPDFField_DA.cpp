@@ -3,6 +3,8 @@
 #include "uPDFField.h"
 #include "uPDFForm.h"
 
+using namespace tessoran;
+
 using namespace pdfkey;
 
 // The inherited /DA; without one on the /Parent chain, the form's own /DA. Only a string

@@ -6,6 +6,8 @@
 #include "uPDFForm.h"
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 using namespace pdfkey;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
 
+using namespace tessoran;
+
 using namespace pdfkey;
 
 namespace {

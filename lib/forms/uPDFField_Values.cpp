@@ -10,6 +10,8 @@
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
 
+using namespace tessoran;
+
 using namespace pdfkey;
 
 namespace {

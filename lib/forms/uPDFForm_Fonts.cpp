@@ -3,6 +3,8 @@
 #include "uPDFFont.h"
 #include "uPDFNames.h"
 
+using namespace tessoran;
+
 using namespace pdfkey;
 
 namespace {

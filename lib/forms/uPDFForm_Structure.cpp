@@ -8,6 +8,8 @@
 #include "uPDFPageTree.h"
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 using namespace pdfkey;
 
 namespace {

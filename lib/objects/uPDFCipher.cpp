@@ -59,11 +59,11 @@ std::string Digest(const EVP_MD* md, std::string_view data) {
 
 }  // namespace
 
-std::string PDFSHA256(std::string_view data) { return Digest(EVP_sha256(), data); }
-std::string PDFSHA384(std::string_view data) { return Digest(EVP_sha384(), data); }
-std::string PDFSHA512(std::string_view data) { return Digest(EVP_sha512(), data); }
+std::string tessoran::PDFSHA256(std::string_view data) { return Digest(EVP_sha256(), data); }
+std::string tessoran::PDFSHA384(std::string_view data) { return Digest(EVP_sha384(), data); }
+std::string tessoran::PDFSHA512(std::string_view data) { return Digest(EVP_sha512(), data); }
 
-std::string PDFHMACSHA256(std::string_view key, std::string_view data) {
+std::string tessoran::PDFHMACSHA256(std::string_view key, std::string_view data) {
   unsigned char buf[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   if (!HMAC(EVP_sha256(), key.data(), CheckedLength(key.size()), Bytes(data), data.size(), buf, &n))
@@ -139,32 +139,32 @@ bool TPDFAESCipher::DecryptInPlace(std::string& bytes) {
 
 // ---- whole-string calls ----
 
-std::string PDFAESEncryptCBC(std::string_view key, std::string_view iv, std::string_view plain) {
+std::string tessoran::PDFAESEncryptCBC(std::string_view key, std::string_view iv, std::string_view plain) {
   return TPDFAESCipher(key).Encrypt(iv, plain);
 }
 
-bool PDFAESDecryptCBC(std::string_view key, std::string_view data, std::string& plain) {
+bool tessoran::PDFAESDecryptCBC(std::string_view key, std::string_view data, std::string& plain) {
   plain = std::string(data);
   return TPDFAESCipher(key).DecryptInPlace(plain);
 }
 
-std::string PDFAESEncryptCBCRaw(std::string_view key, std::string_view iv, std::string_view data) {
+std::string tessoran::PDFAESEncryptCBCRaw(std::string_view key, std::string_view iv, std::string_view data) {
   return RunAES(true, key, iv, TMode::CBC, data);
 }
 
-std::string PDFAESDecryptCBCRaw(std::string_view key, std::string_view iv, std::string_view data) {
+std::string tessoran::PDFAESDecryptCBCRaw(std::string_view key, std::string_view iv, std::string_view data) {
   return RunAES(false, key, iv, TMode::CBC, data);
 }
 
-std::string PDFAESEncryptECB(std::string_view key, std::string_view data) {
+std::string tessoran::PDFAESEncryptECB(std::string_view key, std::string_view data) {
   return RunAES(true, key, {}, TMode::ECB, data);
 }
 
-std::string PDFAESDecryptECB(std::string_view key, std::string_view data) {
+std::string tessoran::PDFAESDecryptECB(std::string_view key, std::string_view data) {
   return RunAES(false, key, {}, TMode::ECB, data);
 }
 
-std::string PDFSecureRandom(size_t n) {
+std::string tessoran::PDFSecureRandom(size_t n) {
   std::string out(n, '\0');
   if (n > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), CheckedLength(n)) != 1)
     throw std::runtime_error("no secure random bytes");

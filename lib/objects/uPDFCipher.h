@@ -40,6 +40,8 @@ class TPDFAESCipher {
   TContext Decrypting_;
 };
 
+namespace tessoran {
+
 // Raw digests: 32, 48 and 64 bytes.
 std::string PDFSHA256(std::string_view data);
 std::string PDFSHA384(std::string_view data);
@@ -66,3 +68,5 @@ std::string PDFAESDecryptECB(std::string_view key, std::string_view data);
 // n bytes from the operating system's cryptographically secure source (file keys and salts);
 // throws when the source fails.
 std::string PDFSecureRandom(size_t n);
+
+}  // namespace tessoran

@@ -10,6 +10,8 @@
 
 #include "uPDFStructure.h"
 
+using namespace tessoran;
+
 namespace {
 size_t gDecodeLimit = kDefaultDecodeLimit;
 
@@ -21,8 +23,8 @@ class EZCompressionError : public EZLibError {
 };
 }  // namespace
 
-size_t DecodeLimit() { return gDecodeLimit; }
-void SetDecodeLimit(size_t bytes) { gDecodeLimit = bytes ? bytes : kDefaultDecodeLimit; }
+size_t tessoran::DecodeLimit() { return gDecodeLimit; }
+void tessoran::SetDecodeLimit(size_t bytes) { gDecodeLimit = bytes ? bytes : kDefaultDecodeLimit; }
 
 namespace {
 
@@ -145,20 +147,22 @@ TBytes InflateLimited(std::string_view data, size_t limit, bool keepPrefix, TDec
 
 }  // namespace
 
-TBytes Inflate(std::string_view data) {
+TBytes tessoran::Inflate(std::string_view data) {
   TDecodeStatus status;
   return InflateLimited(data, gDecodeLimit, true, status);
 }
 
-TBytes Inflate(std::string_view data, TDecodeStatus& status) { return InflateLimited(data, gDecodeLimit, false, status); }
+TBytes tessoran::Inflate(std::string_view data, TDecodeStatus& status) {
+  return InflateLimited(data, gDecodeLimit, false, status);
+}
 
-bool PredictorSupported(const TPredictorParams& p) {
+bool tessoran::PredictorSupported(const TPredictorParams& p) {
   if (p.Predictor < 2) return true;
   if (p.BitsPerComponent != 8 || p.Columns <= 0 || p.Colors <= 0) return false;
   return p.Predictor >= 10 || p.Colors == 1 || p.Colors == 3 || p.Colors == 4;
 }
 
-TBytes ApplyPredictor(TBytes data, const TPredictorParams& p) {
+TBytes tessoran::ApplyPredictor(TBytes data, const TPredictorParams& p) {
   if (p.BitsPerComponent != 8) return data;
   if (p.Predictor == 2) {
     if (p.Colors != 1 && p.Colors != 3 && p.Colors != 4) return data;
@@ -204,7 +208,7 @@ TBytes ApplyPredictor(TBytes data, const TPredictorParams& p) {
   return out;
 }
 
-TBytes InflateWithPredictor(std::string_view data, const TPredictorParams& params) {
+TBytes tessoran::InflateWithPredictor(std::string_view data, const TPredictorParams& params) {
   try {
     return ApplyPredictor(Inflate(data), params);
   } catch (...) {
@@ -212,7 +216,7 @@ TBytes InflateWithPredictor(std::string_view data, const TPredictorParams& param
   }
 }
 
-TBytes Deflate(std::string_view data) {
+TBytes tessoran::Deflate(std::string_view data) {
   if (data.empty()) return {};
   try {
     z_stream zs{};
@@ -244,7 +248,7 @@ TBytes Deflate(std::string_view data) {
   }
 }
 
-TBytes Ascii85Decode(std::string_view data) {
+TBytes tessoran::Ascii85Decode(std::string_view data) {
   std::string chars;
   chars.reserve(data.size());
   for (char ch : data) {
@@ -281,7 +285,7 @@ TBytes Ascii85Decode(std::string_view data) {
   return out;
 }
 
-TBytes Ascii85Encode(std::string_view data) {
+TBytes tessoran::Ascii85Encode(std::string_view data) {
   TBytes out, line;
   for (size_t i = 0; i < data.size(); i += 4) {
     size_t n = std::min<size_t>(4, data.size() - i);
@@ -419,9 +423,11 @@ TBytes LzwLimited(std::string_view data, size_t limit, bool keepPrefix, TDecodeS
 
 }  // namespace
 
-TBytes LzwDecode(std::string_view data) {
+TBytes tessoran::LzwDecode(std::string_view data) {
   TDecodeStatus status;
   return LzwLimited(data, gDecodeLimit, true, status);
 }
 
-TBytes LzwDecode(std::string_view data, TDecodeStatus& status) { return LzwLimited(data, gDecodeLimit, false, status); }
+TBytes tessoran::LzwDecode(std::string_view data, TDecodeStatus& status) {
+  return LzwLimited(data, gDecodeLimit, false, status);
+}

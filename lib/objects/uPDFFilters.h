@@ -29,6 +29,9 @@ enum class TDecodeStatus : uint8_t {
 
 // Output ceiling of every decoder (per call), so a decompression bomb cannot exhaust memory.
 constexpr size_t kDefaultDecodeLimit = size_t(1) << 30;
+
+namespace tessoran {
+
 size_t DecodeLimit();
 void SetDecodeLimit(size_t bytes);
 
@@ -52,3 +55,5 @@ TBytes LzwDecode(std::string_view data, TDecodeStatus& status);
 TBytes AsciiHexDecode(std::string_view data, TDecodeStatus& status);
 // Length bytes and runs up to the end marker 128 (ISO 32000-1, 7.4.5).
 TBytes RunLengthDecode(std::string_view data, TDecodeStatus& status);
+
+}  // namespace tessoran

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+using namespace tessoran;
+
 namespace {
 
 int HexDigit(unsigned char c) {
@@ -18,7 +20,7 @@ constexpr unsigned char kRunLengthEnd = 128;
 
 }  // namespace
 
-TBytes AsciiHexDecode(std::string_view data, TDecodeStatus& status) {
+TBytes tessoran::AsciiHexDecode(std::string_view data, TDecodeStatus& status) {
   TBytes out;
   out.reserve(data.size() / 2 + 1);
   status = TDecodeStatus::Damaged;  // until ">" is met
@@ -66,7 +68,7 @@ bool ForEachRun(std::string_view data, Literal&& literal, Repeat&& repeat) {
 
 }  // namespace
 
-TBytes RunLengthDecode(std::string_view data, TDecodeStatus& status) {
+TBytes tessoran::RunLengthDecode(std::string_view data, TDecodeStatus& status) {
   // A repeat writes up to 128 bytes for 2: the size is counted first, so the output cannot
   // grow past the ceiling.
   size_t total = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace tessoran;
+
 namespace {
 
 constexpr uint32_t kSine[64] = {
@@ -96,13 +98,13 @@ std::string TPDFMD5::Final() {
   return out;
 }
 
-std::string MD5Digest(std::string_view data) {
+std::string tessoran::MD5Digest(std::string_view data) {
   TPDFMD5 md5;
   md5.Update(data);
   return md5.Final();
 }
 
-std::string MD5Hex(std::string_view data) {
+std::string tessoran::MD5Hex(std::string_view data) {
   static const char kDigits[] = "0123456789abcdef";
   std::string raw = MD5Digest(data);
   std::string hex;

@@ -23,7 +23,11 @@ class TPDFMD5 {
   unsigned char Buffer_[64];
 };
 
+namespace tessoran {
+
 // The 16 raw bytes of the digest of data.
 std::string MD5Digest(std::string_view data);
 // The digest of data as 32 lowercase hexadecimal digits.
 std::string MD5Hex(std::string_view data);
+
+}  // namespace tessoran

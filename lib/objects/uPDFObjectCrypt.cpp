@@ -6,6 +6,8 @@
 #include "uPDFRC4.h"
 #include "uPDFSignatureDict.h"
 
+using namespace tessoran;
+
 namespace {
 
 // Direct objects nest no deeper than the parser allows; anything deeper was built in memory

@@ -6,6 +6,8 @@
 #include "uPDFNames.h"
 #include "uPDFStructure.h"
 
+using namespace tessoran;
+
 // ---- base ----
 
 std::string TPDFObject::ToText() const {
@@ -41,7 +43,7 @@ TPDFObject* TPDFIndRef::Resolve() const {
   return Owner->OnLookupIndirect(const_cast<TPDFIndRef*>(this), RefNum, RefGen);
 }
 
-TPDFObject* ResolveObject(TPDFObject* obj) {
+TPDFObject* tessoran::ResolveObject(TPDFObject* obj) {
   if (obj && obj->Kind() == TPDFKind::IndRef) return static_cast<TPDFIndRef*>(obj)->Resolve();
   return obj;
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+using namespace tessoran;
+
 namespace {
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -304,7 +306,7 @@ class TScanner {
 
 }  // namespace
 
-size_t SkipPDFWhitespace(std::string_view t, size_t p) {
+size_t tessoran::SkipPDFWhitespace(std::string_view t, size_t p) {
   while (p < t.size()) {
     unsigned char c = static_cast<unsigned char>(t[p]);
     if (IsPDFWhitespace(c)) {
@@ -332,7 +334,7 @@ TPDFObject* TPDFStructure::Parse(std::string_view text, size_t* end) {
   return obj;
 }
 
-bool ParseInt32(std::string_view text, int32_t& value) {
+bool tessoran::ParseInt32(std::string_view text, int32_t& value) {
   size_t i = 0;
   bool neg = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
@@ -361,7 +363,7 @@ std::string_view TrimControl(std::string_view t) {
 }
 }  // namespace
 
-bool IsNumberText(std::string_view text) {
+bool tessoran::IsNumberText(std::string_view text) {
   std::string_view t = TrimControl(text);
   size_t minus = t.find('-');
   if (minus != std::string_view::npos && minus != 0) return false;
@@ -376,7 +378,7 @@ bool IsNumberText(std::string_view text) {
   return true;
 }
 
-double TextToReal(std::string_view text) {
+double tessoran::TextToReal(std::string_view text) {
   if (!IsNumberText(text)) return 0;
   std::string_view t = TrimControl(text);
   size_t point = t.find('.');
@@ -419,7 +421,7 @@ bool LengthToEndstream(std::string_view t, size_t start, int32_t& n) {
 
 }  // namespace
 
-TStreamDataSpan FindStreamData(std::string_view t, const TLengthLookup& lookupLength, bool verifyLength) {
+TStreamDataSpan tessoran::FindStreamData(std::string_view t, const TLengthLookup& lookupLength, bool verifyLength) {
   TStreamDataSpan span;
   size_t s = t.find("stream");
   size_t e = t.find(kEndstream);

@@ -13,6 +13,8 @@
 // input cannot exhaust the stack.
 constexpr int kMaxParseDepth = 512;
 
+namespace tessoran {
+
 inline bool IsPDFWhitespace(unsigned char c) {
   return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
 }
@@ -30,6 +32,8 @@ bool ParseInt32(std::string_view text, int32_t& value);
 double TextToReal(std::string_view text);
 bool IsNumberText(std::string_view text);
 
+}  // namespace tessoran
+
 struct TStreamDataSpan {
   bool Found = false;
   size_t Start = 0;
@@ -42,4 +46,9 @@ struct TStreamDataSpan {
 // /Length that is unusable or does not end at "endstream" is replaced by the distance to the
 // first "endstream" behind the data, less the line end in front of it (ISO 32000-1, 7.3.8.1).
 using TLengthLookup = std::function<TPDFObject*(int32_t num, int32_t gen)>;
+
+namespace tessoran {
+
 TStreamDataSpan FindStreamData(std::string_view objectText, const TLengthLookup& lookupLength, bool verifyLength = false);
+
+}  // namespace tessoran

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+using namespace tessoran;
+
 TPDFRC4::TPDFRC4(std::string_view key) {
   for (int i = 0; i < 256; ++i) S_[i] = static_cast<uint8_t>(i);
   if (key.empty()) {
@@ -28,13 +30,13 @@ void TPDFRC4::Apply(char* data, size_t n) {
   J_ = j;
 }
 
-std::string RC4(std::string_view key, std::string_view data) {
+std::string tessoran::RC4(std::string_view key, std::string_view data) {
   std::string out(data);
   RC4InPlace(key, out);
   return out;
 }
 
-void RC4InPlace(std::string_view key, std::string& data) {
+void tessoran::RC4InPlace(std::string_view key, std::string& data) {
   if (data.empty()) return;
   TPDFRC4 cipher(key);
   cipher.Apply(data.data(), data.size());

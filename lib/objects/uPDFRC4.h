@@ -22,7 +22,11 @@ class TPDFRC4 {
   bool Identity_ = false;
 };
 
+namespace tessoran {
+
 // RC4 of data with key, as a new byte string of the same length.
 std::string RC4(std::string_view key, std::string_view data);
 // RC4 of data with key, in place.
 void RC4InPlace(std::string_view key, std::string& data);
+
+}  // namespace tessoran

@@ -7,4 +7,4 @@ TPDFRandom& ProcessRandom() {
 }
 }  // namespace
 
-uint32_t PDFRandom(uint32_t range) { return ProcessRandom().Next(range); }
+uint32_t tessoran::PDFRandom(uint32_t range) { return ProcessRandom().Next(range); }

@@ -18,6 +18,10 @@ class TPDFRandom {
   uint32_t State;
 };
 
+namespace tessoran {
+
 // One draw from the process-wide generator (state 0 when the process starts). Single
 // threaded like the rest of the library.
 uint32_t PDFRandom(uint32_t range);
+
+}  // namespace tessoran

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+using namespace tessoran;
+
 TPDFRectangle::TPDFRectangle(TPDFArray* array) {
   if (!array || array->Count() != 4) return;
   TPDFNumeric* n[4];

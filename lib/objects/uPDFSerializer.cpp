@@ -5,6 +5,8 @@
 #include "uPDFStructure.h"
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 namespace {
 const char kHex[] = "0123456789ABCDEF";
 

@@ -1,7 +1,9 @@
 #include "uPDFSignatureDict.h"
 #include "uPDFNames.h"
 
-bool IsSignatureDictionary(const TPDFDictionary& d) {
+using namespace tessoran;
+
+bool tessoran::IsSignatureDictionary(const TPDFDictionary& d) {
   const TBytes type = d.GetType();
   if (type == pdfkey::kTypeSig || type == pdfkey::kDocTimeStamp) return true;
   if (!type.empty()) return false;
@@ -10,6 +12,6 @@ bool IsSignatureDictionary(const TPDFDictionary& d) {
   return range && range->Kind() == TPDFKind::Array && contents && contents->Kind() == TPDFKind::String;
 }
 
-bool IsUnencryptedSignatureEntry(const TPDFDictionary& d, const TPDFName* key) {
+bool tessoran::IsUnencryptedSignatureEntry(const TPDFDictionary& d, const TPDFName* key) {
   return key && key->Value == pdfkey::kContents && IsSignatureDictionary(d);
 }

@@ -7,6 +7,8 @@
 #include "uPDFObjectCrypt.h"
 #include "uPDFRC4.h"
 
+using namespace tessoran;
+
 const unsigned char kPDFPasswordPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
                                                0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
                                                0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
@@ -80,7 +82,7 @@ class TFingerprintReader {
 
 }  // namespace
 
-TBytes PadPassword(std::string_view password) {
+TBytes tessoran::PadPassword(std::string_view password) {
   TBytes padded(password.substr(0, kPDFPasswordLength));
   padded.append(PaddingView().substr(0, kPDFPasswordLength - padded.size()));
   return padded;
@@ -259,7 +261,7 @@ bool TPDFStandardKeys::CheckOwnerPassword(const TPDFEncryption& record, std::str
 
 // ---- objects ----
 
-TBytes PDFObjectKey(std::string_view fileKey, int32_t num, int32_t gen) {
+TBytes tessoran::PDFObjectKey(std::string_view fileKey, int32_t num, int32_t gen) {
   TBytes material(fileKey);
   AppendLE(material, static_cast<uint32_t>(num), 3);
   AppendLE(material, static_cast<uint32_t>(gen), 2);
@@ -267,7 +269,7 @@ TBytes PDFObjectKey(std::string_view fileKey, int32_t num, int32_t gen) {
   return MD5Digest(material).substr(0, n);
 }
 
-TBytes PDFObjectKeyAES(std::string_view fileKey, int32_t num, int32_t gen) {
+TBytes tessoran::PDFObjectKeyAES(std::string_view fileKey, int32_t num, int32_t gen) {
   TBytes material(fileKey);
   AppendLE(material, static_cast<uint32_t>(num), 3);
   AppendLE(material, static_cast<uint32_t>(gen), 2);
@@ -276,11 +278,11 @@ TBytes PDFObjectKeyAES(std::string_view fileKey, int32_t num, int32_t gen) {
   return MD5Digest(material).substr(0, n);
 }
 
-void CryptObject(std::string_view key, TPDFObject* obj) { TPDFObjectCrypt(key).Decrypt(obj); }
+void tessoran::CryptObject(std::string_view key, TPDFObject* obj) { TPDFObjectCrypt(key).Decrypt(obj); }
 
 // ---- fingerprint ----
 
-std::string EncodeFingerprint(const TPDFFingerprint& f) {
+std::string tessoran::EncodeFingerprint(const TPDFFingerprint& f) {
   std::string plain(kFingerprintMarker);
   auto bytes = [&plain](const TBytes& b) {
     PutHex32(plain, static_cast<int32_t>(b.size()));
@@ -305,7 +307,7 @@ std::string EncodeFingerprint(const TPDFFingerprint& f) {
   return text;
 }
 
-bool DecodeFingerprint(std::string_view text, TPDFFingerprint& result) {
+bool tessoran::DecodeFingerprint(std::string_view text, TPDFFingerprint& result) {
   TBytes bytes;
   int high = -1;
   for (char c : text) {

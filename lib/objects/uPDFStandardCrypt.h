@@ -160,6 +160,8 @@ class TPDFStandardKeys {
   TBytes ComputeU(std::string_view fileKey, std::string_view id) const;
 };
 
+namespace tessoran {
+
 // The password cut to 32 bytes and filled up with the padding to 32 bytes.
 TBytes PadPassword(std::string_view password);
 // The RC4 key of one indirect object: MD5 of the file key, the three low bytes of the object
@@ -195,6 +197,8 @@ void MakeRecordR6(std::string_view fileKey, std::string_view user, std::string_v
 // of a signature dictionary stays as it is). The same call encrypts and decrypts.
 void CryptObject(std::string_view key, TPDFObject* obj);
 
+}  // namespace tessoran
+
 // An encryption fingerprint: the encryption parameters and file key of one document, to be
 // given to another so that it opens with the same passwords.
 struct TPDFFingerprint {
@@ -208,7 +212,11 @@ struct TPDFFingerprint {
   TBytes Key;     // the file key
 };
 
+namespace tessoran {
+
 // The fingerprint as upper-case hexadecimal text.
 std::string EncodeFingerprint(const TPDFFingerprint& fingerprint);
 // Reads a fingerprint text; false when it is not one (nothing is then changed in result).
 bool DecodeFingerprint(std::string_view text, TPDFFingerprint& result);
+
+}  // namespace tessoran

@@ -4,6 +4,8 @@
 #include "uPDFStandardCrypt.h"
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 namespace {
 
 // Algorithm 2.B runs at least this many rounds, then until the last byte of E is at most the
@@ -110,7 +112,7 @@ TPasswordEntry Salts(std::string_view salts) {
 
 }  // namespace
 
-TBytes PreparePasswordR6(std::string_view password) {
+TBytes tessoran::PreparePasswordR6(std::string_view password) {
   const bool utf8 = IsUtf8(password);
   TBytes out;
   for (size_t i = 0; i < password.size();) {
@@ -128,7 +130,8 @@ TBytes PreparePasswordR6(std::string_view password) {
   return out;
 }
 
-TBytes PasswordHashR6(int32_t revision, std::string_view password, std::string_view salt, std::string_view udata) {
+TBytes tessoran::PasswordHashR6(int32_t revision, std::string_view password, std::string_view salt,
+                                std::string_view udata) {
   TBytes k = PDFSHA256(TBytes(password) + TBytes(salt) + TBytes(udata));
   if (revision < 6) return k;
   TBytes k1;
@@ -153,7 +156,7 @@ TBytes PasswordHashR6(int32_t revision, std::string_view password, std::string_v
   return k.substr(0, kHashBytesR6);
 }
 
-bool FileKeyR6(const TPDFEncryption& record, std::string_view password, bool owner, TBytes& fileKey) {
+bool tessoran::FileKeyR6(const TPDFEncryption& record, std::string_view password, bool owner, TBytes& fileKey) {
   if (record.O.size() < kOUBytesR6 || record.U.size() < kOUBytesR6) return false;
   const TBytes prepared = PreparePasswordR6(password);
   const std::string_view u = std::string_view(record.U).substr(0, kOUBytesR6);
@@ -167,15 +170,15 @@ bool FileKeyR6(const TPDFEncryption& record, std::string_view password, bool own
   return true;
 }
 
-bool PermsMatchR6(const TPDFEncryption& record, std::string_view fileKey) {
+bool tessoran::PermsMatchR6(const TPDFEncryption& record, std::string_view fileKey) {
   if (record.Perms.size() < kPermsBytesR6 || fileKey.size() != kKeyBytesR6) return false;
   const TBytes perms = PDFAESDecryptECB(fileKey, std::string_view(record.Perms).substr(0, kPermsBytesR6));
   return perms.compare(kPermsMarkerAt, kPermsMarker.size(), kPermsMarker) == 0 &&
          ReadLE32(perms) == static_cast<uint32_t>(record.P);
 }
 
-void MakeRecordR6(std::string_view fileKey, std::string_view userPassword, std::string_view ownerPassword, int32_t p,
-                  bool encryptMetadata, TPDFEncryption& record) {
+void tessoran::MakeRecordR6(std::string_view fileKey, std::string_view userPassword, std::string_view ownerPassword,
+                            int32_t p, bool encryptMetadata, TPDFEncryption& record) {
   const TBytes user = PreparePasswordR6(userPassword);
   const TBytes owner = PreparePasswordR6(ownerPassword);
   const TBytes userSalts = PDFSecureRandom(2 * kSaltBytesR6);

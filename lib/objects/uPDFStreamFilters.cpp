@@ -7,6 +7,8 @@
 #include "uPDFNames.h"
 #include "uPDFStructure.h"
 
+using namespace tessoran;
+
 namespace {
 
 // Filter names of ISO 32000-1, Table 6, and the abbreviations of Table 94.

@@ -2,6 +2,8 @@
 
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 int TCaseSensitiveStringList::Compare(const std::string& a, const std::string& b) const {
   return LocaleCompare(a, b, CaseSensitive_);
 }

@@ -37,7 +37,7 @@ int SharedIndex(std::string_view text) {
 
 int TPDFStructure::SharedSlot(std::string_view text) const { return SharedIndex(text); }
 
-bool IsSharedKey(std::string_view name) { return SharedIndex(name) >= 0; }
+bool tessoran::IsSharedKey(std::string_view name) { return SharedIndex(name) >= 0; }
 
 TPDFStructure::TPDFStructure() { Reset(); }
 

@@ -229,8 +229,12 @@ class TPDFIndRef final : public TPDFObject {
   TPDFObject* Resolve() const;
 };
 
+namespace tessoran {
+
 // Resolves obj one level when it is a reference; nothing stays nothing.
 TPDFObject* ResolveObject(TPDFObject* obj);
+
+}  // namespace tessoran
 
 class TPDFStructure {
  public:
@@ -313,4 +317,9 @@ class TPDFStructure {
 
 // The names that are interned as dictionary keys, one object per pool.
 extern const char* const kSharedKeyList[30];
+
+namespace tessoran {
+
 bool IsSharedKey(std::string_view name);
+
+}  // namespace tessoran

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-std::string FormatFixed(double value, int decimals, int minimumWidth) {
+using namespace tessoran;
+
+std::string tessoran::FormatFixed(double value, int decimals, int minimumWidth) {
   char buf[64];
   std::string t;
   if (!std::isfinite(value)) {
@@ -38,7 +40,7 @@ std::string FormatFixed(double value, int decimals, int minimumWidth) {
   return t;
 }
 
-void AppendPDFNumber(std::string& out, double value, int precision) {
+void tessoran::AppendPDFNumber(std::string& out, double value, int precision) {
   // Integers are by far the most common numbers in PDF text; skip the general path.
   if (value == static_cast<double>(static_cast<int64_t>(value)) && value > -1e15 && value < 1e15) {
     char buf[24];
@@ -53,7 +55,7 @@ void AppendPDFNumber(std::string& out, double value, int precision) {
   out.append(t, 0, end);
 }
 
-void AppendLiteralString(std::string& out, std::string_view bytes) {
+void tessoran::AppendLiteralString(std::string& out, std::string_view bytes) {
   out.reserve(out.size() + bytes.size() + 2);
   out.push_back('(');
   for (char c : bytes) {
@@ -72,13 +74,13 @@ void AppendLiteralString(std::string& out, std::string_view bytes) {
   out.push_back(')');
 }
 
-std::string PDFNumberText(double value, int precision) {
+std::string tessoran::PDFNumberText(double value, int precision) {
   std::string out;
   AppendPDFNumber(out, value, precision);
   return out;
 }
 
-int LocalUTCOffsetMinutes(std::time_t when) {
+int tessoran::LocalUTCOffsetMinutes(std::time_t when) {
   std::tm local{};
   if (!localtime_r(&when, &local)) return 0;
   return static_cast<int>(local.tm_gmtoff / 60);
@@ -97,14 +99,14 @@ std::string FormatDate(const std::tm& t, int offset) {
 }
 }  // namespace
 
-std::string PDFDateNow() {
+std::string tessoran::PDFDateNow() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   return FormatDate(local, LocalUTCOffsetMinutes(now));
 }
 
-std::string PDFDateOf(const std::tm& time, bool fromUTC) {
+std::string tessoran::PDFDateOf(const std::tm& time, bool fromUTC) {
   std::tm t = time;
   if (!fromUTC) {
     std::tm probe = time;
@@ -120,7 +122,7 @@ std::string PDFDateOf(const std::tm& time, bool fromUTC) {
   return FormatDate(local, offset);
 }
 
-double DateTimeNumberNow() {
+double tessoran::DateTimeNumberNow() {
   using namespace std::chrono;
   auto now = system_clock::now();
   std::time_t seconds = system_clock::to_time_t(now);
@@ -130,7 +132,7 @@ double DateTimeNumberNow() {
   return local / 86400.0 + 25569.0;
 }
 
-std::string DateTimeNumberText(double dateTime) {
+std::string tessoran::DateTimeNumberText(double dateTime) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof(buf), dateTime, std::chars_format::general, 15);
   return std::string(buf, r.ptr);
@@ -171,7 +173,7 @@ const TDocTables& DocTables() {
 
 }  // namespace
 
-char32_t Win1252ToUnicode(unsigned char b) {
+char32_t tessoran::Win1252ToUnicode(unsigned char b) {
   if (b >= 0x80 && b < 0xA0) {
     char16_t u = kCp1252High[b - 0x80];
     return u ? u : b;
@@ -179,7 +181,7 @@ char32_t Win1252ToUnicode(unsigned char b) {
   return b;
 }
 
-int UnicodeToWin1252(char32_t cp) {
+int tessoran::UnicodeToWin1252(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   if (cp >= 0x80 && cp < 0xA0) return kCp1252High[cp - 0x80] == 0 ? static_cast<int>(cp) : -1;
   for (int i = 0; i < 32; ++i)
@@ -187,14 +189,14 @@ int UnicodeToWin1252(char32_t cp) {
   return -1;
 }
 
-std::string Win1252ToUtf8(std::string_view text) {
+std::string tessoran::Win1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) AppendUtf8(out, Win1252ToUnicode(static_cast<unsigned char>(c)));
   return out;
 }
 
-std::string Utf8ToWin1252(std::string_view text) {
+std::string tessoran::Utf8ToWin1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -241,7 +243,7 @@ std::string Utf8ToWin1252(std::string_view text) {
   return out;
 }
 
-std::string EncodePDFDocText(std::string_view text) {
+std::string tessoran::EncodePDFDocText(std::string_view text) {
   if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFE && static_cast<unsigned char>(text[1]) == 0xFF)
     return std::string(text);
   const TDocTables& t = DocTables();
@@ -250,7 +252,7 @@ std::string EncodePDFDocText(std::string_view text) {
   return out;
 }
 
-std::string DecodePDFDocText(std::string_view text) {
+std::string tessoran::DecodePDFDocText(std::string_view text) {
   if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFE && static_cast<unsigned char>(text[1]) == 0xFF) {
     std::string out;
     size_t n = (text.size() - 2) / 2;
@@ -305,14 +307,14 @@ unsigned char UpperByte(unsigned char c) {
 }
 }  // namespace
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+bool tessoran::SameTextIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperByte(static_cast<unsigned char>(a[i])) != UpperByte(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
-int LocaleCompare(std::string_view a, std::string_view b, bool caseSensitive) {
+int tessoran::LocaleCompare(std::string_view a, std::string_view b, bool caseSensitive) {
   // Words compare letter by letter ignoring case and accents first; only equal words are
   // then ordered by accent and case (lower case first), as the desktop's collation does.
   size_t n = std::min(a.size(), b.size());

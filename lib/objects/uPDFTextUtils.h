@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace tessoran {
+
 // Fixed-point text with a point as separator whatever the locale: the value in 15-digit
 // general format, then cut or padded to `decimals` places (cut, never rounded).
 std::string FormatFixed(double value, int decimals, int minimumWidth = 0);
@@ -47,3 +49,5 @@ std::string Utf8ToWin1252(std::string_view text);
 // Windows-1252 byte for a Unicode code point, or -1 when it has none.
 int UnicodeToWin1252(char32_t cp);
 char32_t Win1252ToUnicode(unsigned char b);
+
+}  // namespace tessoran

@@ -2,6 +2,8 @@
 
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -63,7 +65,7 @@ void AppendUtf16(std::string& out, char32_t cp) {
 
 // ---- UTF-8 ----
 
-void AppendUtf8(std::string& out, char32_t cp) {
+void tessoran::AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -81,14 +83,14 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-std::string Utf8Of(std::u32string_view text) {
+std::string tessoran::Utf8Of(std::u32string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char32_t cp : text) AppendUtf8(out, cp);
   return out;
 }
 
-bool DecodeUtf8(std::string_view text, std::u32string& out) {
+bool tessoran::DecodeUtf8(std::string_view text, std::u32string& out) {
   out.clear();
   out.reserve(text.size());
   size_t i = 0;
@@ -123,14 +125,14 @@ bool DecodeUtf8(std::string_view text, std::u32string& out) {
   return true;
 }
 
-bool IsUtf8(std::string_view text) {
+bool tessoran::IsUtf8(std::string_view text) {
   std::u32string scratch;
   return DecodeUtf8(text, scratch);
 }
 
 // ---- text strings ----
 
-std::u32string PDFTextToUnicode(std::string_view bytes) {
+std::u32string tessoran::PDFTextToUnicode(std::string_view bytes) {
   if (HasPrefix(bytes, kUtf16Mark)) return Utf16ToUnicode(bytes.substr(kUtf16Mark.size()));
   if (HasPrefix(bytes, kUtf8Mark)) {
     std::u32string out;
@@ -143,9 +145,9 @@ std::u32string PDFTextToUnicode(std::string_view bytes) {
   return out;
 }
 
-std::string PDFTextToUtf8(std::string_view bytes) { return Utf8Of(PDFTextToUnicode(bytes)); }
+std::string tessoran::PDFTextToUtf8(std::string_view bytes) { return Utf8Of(PDFTextToUnicode(bytes)); }
 
-int UnicodeToPDFDoc(char32_t cp) {
+int tessoran::UnicodeToPDFDoc(char32_t cp) {
   if (cp < 0x18 || (cp >= 0x20 && cp < 0x80) || (cp > 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   for (int i = 0; i < 8; ++i)
     if (kDocLow[i] == cp) return 0x18 + i;
@@ -154,7 +156,7 @@ int UnicodeToPDFDoc(char32_t cp) {
   return -1;
 }
 
-std::string UnicodeToPDFText(std::u32string_view text) {
+std::string tessoran::UnicodeToPDFText(std::u32string_view text) {
   std::string doc;
   doc.reserve(text.size());
   bool fits = true;
@@ -175,20 +177,20 @@ std::string UnicodeToPDFText(std::u32string_view text) {
 
 // ---- host text ----
 
-bool IsUtf16Text(std::string_view bytes) { return HasPrefix(bytes, kUtf16Mark); }
+bool tessoran::IsUtf16Text(std::string_view bytes) { return HasPrefix(bytes, kUtf16Mark); }
 
-std::string TextFromPDF(std::string_view bytes, TTextCoding coding) {
+std::string tessoran::TextFromPDF(std::string_view bytes, TTextCoding coding) {
   return coding == TTextCoding::Utf8 ? PDFTextToUtf8(bytes) : DecodePDFDocText(bytes);
 }
 
-std::optional<std::string> TextToPDF(std::string_view text, TTextCoding coding) {
+std::optional<std::string> tessoran::TextToPDF(std::string_view text, TTextCoding coding) {
   if (coding == TTextCoding::Windows1252) return EncodePDFDocText(text);
   std::u32string chars;
   if (!DecodeUtf8(text, chars)) return std::nullopt;
   return UnicodeToPDFText(chars);
 }
 
-std::optional<std::u32string> HostTextToUnicode(std::string_view text, TTextCoding coding) {
+std::optional<std::u32string> tessoran::HostTextToUnicode(std::string_view text, TTextCoding coding) {
   std::u32string chars;
   if (coding == TTextCoding::Utf8) {
     if (!DecodeUtf8(text, chars)) return std::nullopt;
@@ -199,12 +201,12 @@ std::optional<std::u32string> HostTextToUnicode(std::string_view text, TTextCodi
   return chars;
 }
 
-std::string NameAsText(std::string_view bytes, TTextCoding coding) {
+std::string tessoran::NameAsText(std::string_view bytes, TTextCoding coding) {
   if (coding == TTextCoding::Windows1252 || IsUtf8(bytes)) return std::string(bytes);
   return Win1252ToUtf8(bytes);
 }
 
-std::optional<std::string> UnicodeToHostText(std::u32string_view text, TTextCoding coding) {
+std::optional<std::string> tessoran::UnicodeToHostText(std::u32string_view text, TTextCoding coding) {
   if (coding == TTextCoding::Utf8) return Utf8Of(text);
   std::string out;
   out.reserve(text.size());
@@ -218,7 +220,7 @@ std::optional<std::string> UnicodeToHostText(std::u32string_view text, TTextCodi
 
 // ---- comparison ----
 
-char32_t FoldCase(char32_t cp) {
+char32_t tessoran::FoldCase(char32_t cp) {
   if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) return cp + 0x20;
   // Latin Extended-A: capitals at even code points, except the odd-aligned run 0x139..0x148 and
   // 0x179..0x17E; U+0130 and U+0178 stand alone.
@@ -237,7 +239,7 @@ char32_t FoldCase(char32_t cp) {
   return cp;
 }
 
-bool SameTextIgnoringCase(std::u32string_view a, std::u32string_view b) {
+bool tessoran::SameTextIgnoringCase(std::u32string_view a, std::u32string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (FoldCase(a[i]) != FoldCase(b[i])) return false;

@@ -17,6 +17,8 @@
 
 enum class TTextCoding : uint8_t { Windows1252, Utf8 };
 
+namespace tessoran {
+
 // ---- UTF-8 ----
 void AppendUtf8(std::string& out, char32_t cp);
 std::string Utf8Of(std::u32string_view text);
@@ -55,3 +57,5 @@ std::optional<std::string> UnicodeToHostText(std::u32string_view text, TTextCodi
 // map to themselves): enough to match option and state names typed in another case.
 char32_t FoldCase(char32_t cp);
 bool SameTextIgnoringCase(std::u32string_view a, std::u32string_view b);
+
+}  // namespace tessoran

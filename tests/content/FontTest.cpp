@@ -8,6 +8,8 @@
 #include "uPDFResourceNames.h"
 #include "uPDFStandardFonts.h"
 
+using namespace tessoran;
+
 namespace {
 
 // A pool whose indirect objects live in a map, standing in for the document store.

@@ -7,6 +7,8 @@
 #include "TextCases.h"
 #include "uPDFPainter.h"
 
+using namespace tessoran;
+
 namespace {
 
 // Every byte 100 units wide: at size 10 a byte is 1 unit, so widths count bytes.

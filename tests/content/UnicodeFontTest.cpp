@@ -12,6 +12,8 @@
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
 
+using namespace tessoran;
+
 namespace {
 
 // A pool with an object store of its own, as a document gives it.

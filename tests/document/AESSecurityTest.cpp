@@ -15,6 +15,8 @@
 #include "uPDFStandardCrypt.h"
 #include "uPDFStandardSecurity.h"
 
+using namespace tessoran;
+
 namespace {
 
 const std::string kID(16, '\x5A');

@@ -7,6 +7,8 @@
 #include "uPDFDocument.h"
 #include "uPDFFilters.h"
 
+using namespace tessoran;
+
 namespace {
 
 TPDFObject* Value(TPDFDocument& doc, int num, int gen = 0) {

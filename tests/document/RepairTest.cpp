@@ -10,6 +10,8 @@
 #include "uPDFDocument.h"
 #include "uPDFFilters.h"
 
+using namespace tessoran;
+
 namespace {
 
 using TDamage = std::function<std::string(const fixture::TBuilt&)>;

@@ -24,6 +24,8 @@
 #include "uPDFStandardSecurity.h"
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 namespace fs = std::filesystem;
 
 namespace {

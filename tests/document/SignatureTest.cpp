@@ -14,6 +14,8 @@
 #include "uPDFSignatureDict.h"
 #include "uPDFStandardSecurity.h"
 
+using namespace tessoran;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "uPDFStandardCrypt.h"
 #include "uPDFStructure.h"
 
+using namespace tessoran;
+
 namespace {
 
 std::string Hex(const std::string& bytes) {

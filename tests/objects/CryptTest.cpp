@@ -8,6 +8,8 @@
 #include "uPDFStandardCrypt.h"
 #include "uPDFStructure.h"
 
+using namespace tessoran;
+
 namespace {
 
 std::string Hex(const std::string& bytes) {

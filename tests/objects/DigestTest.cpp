@@ -7,6 +7,8 @@
 #include "uPDFRandom.h"
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 namespace {
 
 TEST(MD5, Rfc1321TestSuite) {

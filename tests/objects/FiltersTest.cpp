@@ -9,6 +9,8 @@
 #include "uPDFFilters.h"
 #include "uPDFStructure.h"
 
+using namespace tessoran;
+
 namespace {
 
 std::string Compress(const std::string& s) { return Deflate(s); }

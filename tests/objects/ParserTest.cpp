@@ -5,6 +5,8 @@
 #include "uPDFParser.h"
 #include "uPDFStructure.h"
 
+using namespace tessoran;
+
 namespace {
 
 struct ParseCase {

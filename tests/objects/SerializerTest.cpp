@@ -6,6 +6,8 @@
 #include "uPDFStructure.h"
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 namespace {
 
 TEST(NumberText, CutNotRounded) {

@@ -7,6 +7,8 @@
 
 #include "uPDFTextUtils.h"
 
+using namespace tessoran;
+
 namespace {
 
 // Runs f with the process time zone set to tz, restoring the previous setting after.

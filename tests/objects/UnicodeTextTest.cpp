@@ -7,6 +7,8 @@
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
 
+using namespace tessoran;
+
 namespace {
 
 using namespace std::string_literals;

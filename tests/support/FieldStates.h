@@ -23,7 +23,7 @@ struct TFieldState {
 };
 
 inline std::string ValueText(TPDFObject* v) {
-  v = ResolveObject(v);
+  v = tessoran::ResolveObject(v);
   return v ? v->ToText() : "-";
 }
 
@@ -33,12 +33,12 @@ inline std::string AppearanceText(TPDFDictionary* dict) {
   if (!ap) return "no /AP";
   std::string out;
   for (const char* which : {"N", "R", "D"}) {
-    TPDFObject* entry = ResolveObject(ap->GetValue(which, false));
+    TPDFObject* entry = tessoran::ResolveObject(ap->GetValue(which, false));
     std::vector<std::pair<std::string, TPDFObject*>> streams;
     if (entry && entry->Kind() == TPDFKind::Stream) streams.emplace_back(which, entry);
     if (TPDFDictionary* states = entry ? entry->AsDictionary() : nullptr)
       for (const auto& [key, value] : states->Entries())
-        if (key) streams.emplace_back(std::string(which) + "/" + key->Value, ResolveObject(value));
+        if (key) streams.emplace_back(std::string(which) + "/" + key->Value, tessoran::ResolveObject(value));
     for (const auto& [name, object] : streams) {
       TPDFStream* s = object ? object->AsStream() : nullptr;
       out += " " + name + (s ? "=" + s->Dict->ToText() + s->DecodedData() : "=-");
