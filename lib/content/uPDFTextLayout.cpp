@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace tessoran;
+
 namespace {
 // A word wider than the line is cut at its longest prefix that fits. When some byte makes a
 // line narrower (negative character spacing beyond its glyph's width) prefix widths do not
@@ -70,121 +72,177 @@ bool TPDFTextMeasure::Monotone() const {
   return true;
 }
 
-int32_t WordCountOf(std::string_view line) {
+int32_t tessoran::WordCountOf(std::string_view line) {
   return static_cast<int32_t>(std::count(line.begin(), line.end(), ' ')) + 1;
 }
 
-std::vector<TPDFWrappedLine> WrapText(std::string_view text, std::string_view breakText, double width,
-                                      const TPDFTextMeasure& measure) {
-  std::vector<TPDFWrappedLine> lines;
-  std::string current;
-  TPDFTextRun currentRun;
-  const TPDFTextRun spaceRun = measure.ByteRun(' ');
-  // With prefix widths that only grow, a candidate is measured byte by byte and given up at
-  // the first byte that overflows, so every byte of the text is measured a bounded number of
-  // times however long its words are.
-  const bool monotone = measure.Monotone();
-  auto fits = [&](const TPDFTextRun& run) { return measure.LineWidth(run) <= width; };
-  // Adds the token's characters to candidate up to the first that overflows; the bytes that fit.
-  auto fittingPrefixOf = [&](std::string_view token, TPDFTextRun& candidate) {
-    size_t fitting = 0;
-    while (fitting < token.size()) {
-      const size_t len = measure.CharLength(token, fitting);
-      candidate += measure.CharRun(token.substr(fitting, len));
-      if (!fits(candidate)) break;
-      fitting += len;
-    }
-    return fitting;
-  };
-  auto finish = [&](bool paragraphEnd) {
-    lines.push_back({current, WordCountOf(current), paragraphEnd});
-    current.clear();
-    currentRun = {};
+namespace {
+
+// One wrapping run over a text: the finished lines, the line being filled and its measured run.
+// A token (a word, or the rest of one) is measured by one of three strategies: with prefix
+// widths that only grow, a short token in one piece (MeasureWhole) and a long one byte by byte
+// up to the first byte that overflows (MeasureByChar), so every byte of the text is measured a
+// bounded number of times however long its words are; otherwise in one piece, reusing the run
+// of the token it is the remainder of (MeasureRemainder).
+class TLineWrapper {
+ public:
+  TLineWrapper(std::string_view text, std::string_view breakText, double width, const TPDFTextMeasure& measure)
+      : Text_(text),
+        Break_(breakText),
+        Width_(width),
+        Measure_(measure),
+        SpaceRun_(measure.ByteRun(' ')),
+        Monotone_(measure.Monotone()) {}
+
+  std::vector<TPDFWrappedLine> Run();
+
+ private:
+  static constexpr size_t npos = std::string_view::npos;
+  // Whether the token fits after the line, and for monotone widths the bytes of it that do.
+  struct TFit {
+    bool Fits = false;
+    size_t Prefix = 0;
   };
 
-  const size_t n = text.size();
-  constexpr size_t npos = std::string_view::npos;
+  bool FitsLine(const TPDFTextRun& run) const { return Measure_.LineWidth(run) <= Width_; }
+  // Adds the token's characters to candidate up to the first that overflows; the bytes that fit.
+  size_t FittingPrefixOf(std::string_view token, TPDFTextRun& candidate) const;
+  TFit MeasureWhole(std::string_view token, TPDFTextRun& candidate) const;
+  TFit MeasureByChar(std::string_view token, TPDFTextRun& candidate) const;
+  TFit MeasureRemainder(size_t start, size_t end, TPDFTextRun& candidate);
+  // The bytes of a word wider than the line on its own that stay on the line: its longest
+  // prefix that fits, one character at least.
+  size_t KeptPrefix(std::string_view token, const TFit& fit) const;
+  void Finish(bool paragraphEnd);
+
+  std::string_view Text_;
+  std::string_view Break_;
+  double Width_;
+  const TPDFTextMeasure& Measure_;
+  const TPDFTextRun SpaceRun_;
+  const bool Monotone_;
+  std::vector<TPDFWrappedLine> Lines_;
+  std::string Current_;
+  TPDFTextRun CurrentRun_;
+  // The run of the last token measured whole (non-monotone widths), for its remainders.
+  size_t CachedStart_ = npos, CachedEnd_ = npos;
+  TPDFTextRun CachedRun_;
+};
+
+size_t TLineWrapper::FittingPrefixOf(std::string_view token, TPDFTextRun& candidate) const {
+  size_t fitting = 0;
+  while (fitting < token.size()) {
+    const size_t len = Measure_.CharLength(token, fitting);
+    candidate += Measure_.CharRun(token.substr(fitting, len));
+    if (!FitsLine(candidate)) break;
+    fitting += len;
+  }
+  return fitting;
+}
+
+TLineWrapper::TFit TLineWrapper::MeasureWhole(std::string_view token, TPDFTextRun& candidate) const {
+  TFit fit;
+  TPDFTextRun whole = candidate;
+  whole += Measure_.Run(token);
+  fit.Fits = FitsLine(whole);
+  if (fit.Fits) candidate = whole;
+  if (!fit.Fits && Current_.empty()) fit.Prefix = FittingPrefixOf(token, candidate);
+  return fit;
+}
+
+TLineWrapper::TFit TLineWrapper::MeasureByChar(std::string_view token, TPDFTextRun& candidate) const {
+  TFit fit;
+  fit.Prefix = FittingPrefixOf(token, candidate);
+  fit.Fits = fit.Prefix == token.size();
+  return fit;
+}
+
+TLineWrapper::TFit TLineWrapper::MeasureRemainder(size_t start, size_t end, TPDFTextRun& candidate) {
+  if (CachedEnd_ == end && CachedStart_ != npos && CachedStart_ <= start) {
+    CachedRun_ -= Measure_.Run(Text_.substr(CachedStart_, start - CachedStart_));
+  } else {
+    CachedRun_ = Measure_.Run(Text_.substr(start, end - start));
+    CachedEnd_ = end;
+  }
+  CachedStart_ = start;
+  candidate += CachedRun_;
+  return {FitsLine(candidate), 0};
+}
+
+size_t TLineWrapper::KeptPrefix(std::string_view token, const TFit& fit) const {
+  const size_t firstChar = Measure_.CharLength(token, 0);
+  if (Monotone_) return std::max(fit.Prefix, firstChar);
+  size_t len = std::min(token.size(), kMaxSplitCandidates);
+  if (len < token.size()) len = Measure_.PreviousChar(token, len + 1);  // not inside a character
+  len = std::max(len, firstChar);
+  TPDFTextRun run = Measure_.Run(token.substr(0, len));
+  while (len > firstChar && !FitsLine(run)) {
+    const size_t start = Measure_.PreviousChar(token, len);
+    run -= Measure_.CharRun(token.substr(start, len - start));
+    len = start;
+  }
+  return len;
+}
+
+void TLineWrapper::Finish(bool paragraphEnd) {
+  Lines_.push_back({Current_, WordCountOf(Current_), paragraphEnd});
+  Current_.clear();
+  CurrentRun_ = {};
+}
+
+std::vector<TPDFWrappedLine> TLineWrapper::Run() {
+  const size_t n = Text_.size();
   size_t pos = 0;
   // Next break text and next space at or after pos, found once and reused while ahead.
-  size_t nextBreak = breakText.empty() ? npos : text.find(breakText);
-  size_t nextSpace = text.find(' ');
-  // The run of the last token measured whole (non-monotone widths), for its remainders.
-  size_t cachedStart = npos, cachedEnd = npos;
-  TPDFTextRun cachedRun;
+  size_t nextBreak = Break_.empty() ? npos : Text_.find(Break_);
+  size_t nextSpace = Text_.find(' ');
   while (pos < n) {
-    if (nextBreak != npos && nextBreak < pos) nextBreak = text.find(breakText, pos);
+    if (nextBreak != npos && nextBreak < pos) nextBreak = Text_.find(Break_, pos);
     if (nextBreak == pos) {
-      pos += breakText.size();
-      finish(true);
+      pos += Break_.size();
+      Finish(true);
       continue;
     }
-    while (pos < n && text[pos] == ' ' && pos != nextBreak) ++pos;
-    if (nextBreak != npos && nextBreak < pos) nextBreak = text.find(breakText, pos);
-    if (nextSpace != npos && nextSpace < pos) nextSpace = text.find(' ', pos);
+    while (pos < n && Text_[pos] == ' ' && pos != nextBreak) ++pos;
+    if (nextBreak != npos && nextBreak < pos) nextBreak = Text_.find(Break_, pos);
+    if (nextSpace != npos && nextSpace < pos) nextSpace = Text_.find(' ', pos);
     const size_t start = pos;
     const size_t end = std::min({nextSpace, nextBreak, n});
-    std::string_view token = text.substr(start, end - start);
+    std::string_view token = Text_.substr(start, end - start);
     pos = end;
     // Spaces before a break or at the end give no token: lines carry no trailing spaces.
     if (token.empty()) continue;
 
-    TPDFTextRun candidate = currentRun;
-    if (!current.empty()) candidate += spaceRun;
-    bool tokenFits;
-    size_t fittingPrefix = 0;  // monotone: bytes of the token that fit after the line
-    if (monotone && token.size() <= kWholeWordLength) {
-      TPDFTextRun whole = candidate;
-      whole += measure.Run(token);
-      tokenFits = fits(whole);
-      if (tokenFits) candidate = whole;
-      if (!tokenFits && current.empty()) fittingPrefix = fittingPrefixOf(token, candidate);
-    } else if (monotone) {
-      fittingPrefix = fittingPrefixOf(token, candidate);
-      tokenFits = fittingPrefix == token.size();
-    } else {
-      if (cachedEnd == end && cachedStart != npos && cachedStart <= start) {
-        cachedRun -= measure.Run(text.substr(cachedStart, start - cachedStart));
-      } else {
-        cachedRun = measure.Run(token);
-        cachedEnd = end;
-      }
-      cachedStart = start;
-      candidate += cachedRun;
-      tokenFits = fits(candidate);
-    }
-    if (tokenFits) {
-      if (!current.empty()) current.push_back(' ');
-      current.append(token);
-      currentRun = candidate;
+    TPDFTextRun candidate = CurrentRun_;
+    if (!Current_.empty()) candidate += SpaceRun_;
+    const TFit fit = !Monotone_                         ? MeasureRemainder(start, end, candidate)
+                     : token.size() <= kWholeWordLength ? MeasureWhole(token, candidate)
+                                                        : MeasureByChar(token, candidate);
+    if (fit.Fits) {
+      if (!Current_.empty()) Current_.push_back(' ');
+      Current_.append(token);
+      CurrentRun_ = candidate;
       continue;
     }
-    if (!current.empty()) {
-      finish(false);
+    if (!Current_.empty()) {
+      Finish(false);
       pos = start;
       continue;
     }
-    // A word wider than the line on its own: keep its longest prefix that fits (one character
-    // at least) and put the rest back in front of the remaining text.
-    const size_t firstChar = measure.CharLength(token, 0);
-    size_t keep;
-    if (monotone) {
-      keep = std::max(fittingPrefix, firstChar);
-    } else {
-      size_t len = std::min(token.size(), kMaxSplitCandidates);
-      if (len < token.size()) len = measure.PreviousChar(token, len + 1);  // not inside a character
-      len = std::max(len, firstChar);
-      TPDFTextRun run = measure.Run(token.substr(0, len));
-      while (len > firstChar && !fits(run)) {
-        const size_t start = measure.PreviousChar(token, len);
-        run -= measure.CharRun(token.substr(start, len - start));
-        len = start;
-      }
-      keep = len;
-    }
-    current.assign(token.substr(0, keep));
-    finish(false);
+    // A word wider than the line on its own: keep its longest prefix that fits and put the
+    // rest back in front of the remaining text.
+    const size_t keep = KeptPrefix(token, fit);
+    Current_.assign(token.substr(0, keep));
+    Finish(false);
     pos = start + keep;
   }
-  if (!current.empty()) finish(false);
-  return lines;
+  if (!Current_.empty()) Finish(false);
+  return std::move(Lines_);
+}
+
+}  // namespace
+
+std::vector<TPDFWrappedLine> tessoran::WrapText(std::string_view text, std::string_view breakText, double width,
+                                                const TPDFTextMeasure& measure) {
+  return TLineWrapper(text, breakText, width, measure).Run();
 }
