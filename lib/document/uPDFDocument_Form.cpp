@@ -17,9 +17,7 @@ bool TPDFDocument::LoadForm() {
   TPDFDictionary* acroForm = entry ? entry->AsDictionary() : nullptr;
   Form_.reset();
   if (!acroForm) return false;
-  Form_ = std::make_unique<TPDFForm>(acroForm);
-  Form_->NewIndirect = Parser_->OnNewIndirect;
-  Form_->Document = this;
+  Form_ = std::make_unique<TPDFForm>(acroForm, *this, Parser_->OnNewIndirect);
   return true;
 }
 

@@ -28,7 +28,8 @@ void RemoveFirstReference(TPDFArray* array, const TPDFField& field) {
 
 }  // namespace
 
-TPDFForm::TPDFForm(TPDFDictionary* acroForm) : Structure(acroForm->Owner), AcroForm(acroForm) {
+TPDFForm::TPDFForm(TPDFDictionary* acroForm, TPDFDocument& document, TPDFStructure::TNewIndirect newIndirect)
+    : NewIndirect(std::move(newIndirect)), Structure(acroForm->Owner), AcroForm(acroForm), Document(&document) {
   TPDFStructure::Hold(AcroForm);
   Build();
   TPDFObject* co = AcroForm->GetValue(kCO, true);

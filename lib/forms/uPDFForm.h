@@ -29,22 +29,23 @@ class TPDFFont;
 
 class TPDFForm {
  public:
-  // Builds the list from acroForm. Reading the form gives it an empty /CO and /DR when they are
-  // missing.
-  explicit TPDFForm(TPDFDictionary* acroForm);
+  // Builds the list from acroForm, the form dictionary of document; newIndirect makes the
+  // objects the form adds (appearance streams, scripts) indirect objects of the document.
+  // Reading the form gives it an empty /CO and /DR when they are missing.
+  TPDFForm(TPDFDictionary* acroForm, TPDFDocument& document, TPDFStructure::TNewIndirect newIndirect);
   ~TPDFForm();
   TPDFForm(const TPDFForm&) = delete;
   TPDFForm& operator=(const TPDFForm&) = delete;
 
   // Makes an object a new indirect object of the document (the pool's OnNewIndirect).
-  TPDFStructure::TNewIndirect NewIndirect;
+  const TPDFStructure::TNewIndirect NewIndirect;
   TPDFStructure* Structure = nullptr;
   TPDFDictionary* AcroForm = nullptr;
   TPDFArray* FieldsArray = nullptr;  // /Fields when it is an array
   TPDFArray* CalcOrder = nullptr;    // /CO when it is an array
   TPDFDictionary* DefaultResources = nullptr;  // /DR when it is a dictionary
-  // The owning document, for page lookups; none for a form made outside a document.
-  TPDFDocument* Document = nullptr;
+  // The owning document, for page lookups.
+  TPDFDocument* const Document;
 
   // ---- the list ----
   int32_t Count() const { return static_cast<int32_t>(Fields_.size()); }
