@@ -75,7 +75,6 @@ void MustSave(TPDFDocument& doc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeaderBytes) return 0;
-  SetDecodeLimit(size_t(16) << 20);
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const int kind = data[0] & 3;
   const bool plainMetadata = data[0] & 4;
@@ -118,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           .Bytes;
 
   TPDFDocument doc;
+  doc.SetDecodeLimit(size_t(16) << 20);
   doc.DateTextSource = [] { return std::string("D:20240101000000Z"); };
   doc.DayClock = [] { return 45000.5; };
   if (!doc.LoadFromString(file, kUser)) std::abort();  // the file itself is always well formed
@@ -135,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       doc.GetInfoDictionary()->SetValue("Subject", doc.Parser().NewString(std::string(parts[1])));
       const std::string saved = doc.SaveToString();
       TPDFDocument again;
+      again.SetDecodeLimit(size_t(16) << 20);
       // What was saved with a key that opened it opens again with one of the passwords.
       if (saved.empty() || !again.LoadFromString(saved, kUser)) std::abort();
       if (!again.PasswordAccepted() && again.SetPassword(kOwner) == TPDFPasswordResult::Wrong) std::abort();

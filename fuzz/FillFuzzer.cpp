@@ -33,9 +33,9 @@ void ChangeField(TTessoran& lib, int32_t index) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetDecodeLimit(size_t(16) << 20);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   TTessoran lib;
+  lib.SetDecodeLimit(size_t(16) << 20);
   if (!lib.LoadFromString(bytes)) return 0;
   // Both branches of the field-changed step: viewer-drawn and library-drawn appearances.
   lib.SetNeedAppearances(static_cast<int32_t>(size % 2));
@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string* saved : {&filled, &flat}) {
     if (saved->empty()) continue;
     TTessoran again;
+    again.SetDecodeLimit(size_t(16) << 20);
     if (!again.LoadFromString(*saved)) std::abort();
     again.FormFieldCount();
   }

@@ -6,10 +6,11 @@
 
 using namespace tessoran;
 
+constexpr size_t kFuzzDecodeLimit = 64 << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetDecodeLimit(64 << 20);
   if (size < 4) {
-    Inflate(std::string_view(reinterpret_cast<const char*>(data), size));
+    Inflate(std::string_view(reinterpret_cast<const char*>(data), size), kFuzzDecodeLimit);
     return 0;
   }
   TPredictorParams p;
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.BitsPerComponent = data[2] & 1 ? 8 : 4;
   p.Columns = 1 + data[3] * 3;
   std::string_view rest(reinterpret_cast<const char*>(data) + 4, size - 4);
-  InflateWithPredictor(rest, p);
+  InflateWithPredictor(rest, p, kFuzzDecodeLimit);
   ApplyPredictor(std::string(rest), p);
   return 0;
 }

@@ -53,7 +53,6 @@ void ReadField(TTessoran& lib, int32_t index) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetDecodeLimit(size_t(16) << 20);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   const std::string da = bytes.substr(0, kFuzzMaxDA);
@@ -69,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pdfda::RemoveColor(copy);
 
   TTessoran lib;
+  lib.SetDecodeLimit(size_t(16) << 20);
   if (!lib.LoadFromString(bytes)) return 0;
   const int32_t count = std::min(lib.FormFieldCount(), kFuzzMaxFields);
   for (int32_t i = 0; i <= count + 1; ++i) {

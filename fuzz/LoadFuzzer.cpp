@@ -14,8 +14,8 @@ constexpr int32_t kFuzzMaxObjectNumber = 100000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Keep decompression bombs within the fuzzer's memory limit.
-  SetDecodeLimit(size_t(16) << 20);
   TPDFDocument doc;
+  doc.SetDecodeLimit(size_t(16) << 20);
   doc.DateTextSource = [] { return std::string("D:20240101000000Z"); };
   // Damaged input goes through the repair; a load that still fails says why.
   if (!doc.LoadFromString(std::string(reinterpret_cast<const char*>(data), size))) {
@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (saved.empty() && doc.SaveRefusal() == TPDFSaveRefusal::None) std::abort();
   // What the writer wrote, the reader must read again.
   TPDFDocument again;
+  again.SetDecodeLimit(size_t(16) << 20);
   if (!saved.empty() && !again.LoadFromString(saved)) std::abort();
   return 0;
 }

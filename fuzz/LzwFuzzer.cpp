@@ -5,8 +5,9 @@
 
 using namespace tessoran;
 
+constexpr size_t kFuzzDecodeLimit = 64 << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetDecodeLimit(64 << 20);
-  LzwDecode(std::string_view(reinterpret_cast<const char*>(data), size));
+  LzwDecode(std::string_view(reinterpret_cast<const char*>(data), size), kFuzzDecodeLimit);
   return 0;
 }

@@ -16,8 +16,8 @@ constexpr int32_t kFuzzMaxObjectNumber = 100000;
 constexpr int32_t kFuzzMaxPages = 64;  // pages selected per input
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetDecodeLimit(size_t(16) << 20);
   TPDFDocument doc;
+  doc.SetDecodeLimit(size_t(16) << 20);
   doc.DateTextSource = [] { return std::string("D:20240101000000Z"); };
   if (!doc.LoadFromString(std::string(reinterpret_cast<const char*>(data), size))) return 0;
   if (doc.HighestObjectNumber() > kFuzzMaxObjectNumber) return 0;

@@ -23,8 +23,8 @@ void MustSave(TPDFDocument& doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetDecodeLimit(size_t(16) << 20);
   TPDFDocument doc;
+  doc.SetDecodeLimit(size_t(16) << 20);
   doc.DateTextSource = [] { return std::string("D:20240101000000Z"); };
   doc.DayClock = [] { return 45000.5; };
   if (!doc.LoadFromString(std::string(reinterpret_cast<const char*>(data), size), "user")) return 0;
@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string fingerprint = security.GetFingerprint(doc);
       if (!fingerprint.empty()) {
         TPDFDocument blank;
+        blank.SetDecodeLimit(size_t(16) << 20);
         blank.DayClock = doc.DayClock;
         blank.InitNewDocument();
         if (!blank.Security().ApplyFingerprint(blank, fingerprint)) std::abort();

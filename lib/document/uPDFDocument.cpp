@@ -46,6 +46,7 @@ void TPDFDocument::Init() {
   Index_.clear();
   Trailer_ = nullptr;
   Parser_ = std::make_unique<TPDFStructure>();
+  Parser_->DecodeLimit = DecodeLimit_;
   Parser_->OnLookupIndirect = [this](TPDFIndRef*, int32_t num, int32_t gen) { return LookupIndirect(num, gen); };
   Parser_->OnNewIndirect = [this](void*, TPDFObject* obj, int32_t& num, int32_t& gen) {
     TPDFIndObj* slot = AddObject(obj);
@@ -61,6 +62,11 @@ void TPDFDocument::Init() {
   Highest_ = 0;
   HighestStale_ = false;
   Linearized = false;
+}
+
+void TPDFDocument::SetDecodeLimit(size_t bytes) {
+  DecodeLimit_ = bytes ? bytes : kDefaultDecodeLimit;
+  Parser_->DecodeLimit = DecodeLimit_;
 }
 
 void TPDFDocument::Clear() {

@@ -284,6 +284,9 @@ class TPDFDocument {
 
   TDateTextSource DateTextSource;  // default: the system clock
   TDayClock DayClock;              // default: the system clock
+  // Output ceiling of each stream decode (0: kDefaultDecodeLimit), for this document's pool
+  // now and after every load.
+  void SetDecodeLimit(size_t bytes);
 
   // ---- swap file ----
   bool SetSwapFile(const std::string& fileName);
@@ -367,6 +370,7 @@ class TPDFDocument {
   // Names objects of the pool by number only: dropped with the store.
   std::unique_ptr<TPDFFontFallback> FontFallback_;
   int32_t ResourceCounter_ = 0;  // shared by every generated resource name
+  size_t DecodeLimit_ = kDefaultDecodeLimit;
   std::vector<TSeparationColor> SeparationColors_;
 
   std::vector<TXRefItem> XRefItems_;

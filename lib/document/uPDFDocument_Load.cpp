@@ -202,6 +202,7 @@ bool TPDFDocument::CheckHeader() { return ReadHeader(Source_.View(), Version, He
 
 bool TPDFDocument::ReadCrossReference() {
   TPDFXRefReader reader(Source_.View(), HeaderOffset_);
+  reader.DecodeLimit = DecodeLimit_;
   reader.OnEntry = [this](int32_t num, int32_t second, char kind, int32_t third) {
     if (kind != kXRefInUse && kind != kXRefCompressed) return;
     // Object number 0 heads the free list and never names an object (ISO 32000-1, 7.5.4).

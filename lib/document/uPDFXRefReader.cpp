@@ -245,6 +245,7 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
   const int64_t size = static_cast<int64_t>(Source_.size());
   std::string_view w = ReadWindow(a, std::min<int64_t>(kStreamDictWindow, size - a));
   TPDFStructure pool;
+  pool.DecodeLimit = DecodeLimit;
   TPDFObject* obj = pool.Parse(w);
   TPDFDictionary* dict = obj ? obj->AsDictionary() : nullptr;
   int32_t declaredSize = 0;

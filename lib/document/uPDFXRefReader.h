@@ -44,6 +44,8 @@ class TPDFXRefReader {
 
   TEntryEvent OnEntry;
   TTrailerEvent OnTrailer;
+  // Output ceiling of decoding a cross-reference stream.
+  size_t DecodeLimit = kDefaultDecodeLimit;
 
   // Offset of the newest section, or 0 when none is found.
   int32_t FindStartXRef();

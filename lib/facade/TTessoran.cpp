@@ -57,6 +57,7 @@ TTessoran::~TTessoran() = default;
 
 std::unique_ptr<TPDFDocument> TTessoran::MakeDocument() {
   auto doc = std::make_unique<TPDFDocument>();
+  doc->SetDecodeLimit(DecodeLimit_);
   if (Clock_.DateText) doc->DateTextSource = Clock_.DateText;
   if (Clock_.DayNumber) doc->DayClock = Clock_.DayNumber;
   return doc;

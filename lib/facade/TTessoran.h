@@ -88,6 +88,9 @@ class TTessoran {
   int32_t JPEGQuality() const { return JPEGQuality_; }
   // Called with the overall percentage by long file operations, when it changes.
   void SetProgressCallback(TProgressCallback callback) { Progress_ = std::move(callback); }
+  // The most bytes one stream of a document decodes to (0: 1 GiB), for the documents loaded
+  // or created from now on; a stream that would pass it counts as damaged.
+  void SetDecodeLimit(size_t bytes) { DecodeLimit_ = bytes; }
 
   // The Unicode text switch, off by default. Off, text crosses every method as Windows-1252
   // bytes, exactly as it always has: characters outside Windows-1252 read as "?" and cannot be
@@ -527,6 +530,7 @@ class TTessoran {
   std::string TempPath_;
   int32_t JPEGQuality_ = 75;
   TClock Clock_;
+  size_t DecodeLimit_ = 0;  // 0: the documents' own default
   TProgressCallback Progress_;
   double ProgressScale_ = 1;
   int32_t ProgressOffset_ = 0;

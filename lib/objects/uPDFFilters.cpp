@@ -13,8 +13,6 @@
 using namespace tessoran;
 
 namespace {
-size_t gDecodeLimit = kDefaultDecodeLimit;
-
 class EZLibError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -22,9 +20,6 @@ class EZCompressionError : public EZLibError {
   using EZLibError::EZLibError;
 };
 }  // namespace
-
-size_t tessoran::DecodeLimit() { return gDecodeLimit; }
-void tessoran::SetDecodeLimit(size_t bytes) { gDecodeLimit = bytes ? bytes : kDefaultDecodeLimit; }
 
 namespace {
 
@@ -147,13 +142,13 @@ TBytes InflateLimited(std::string_view data, size_t limit, bool keepPrefix, TDec
 
 }  // namespace
 
-TBytes tessoran::Inflate(std::string_view data) {
+TBytes tessoran::Inflate(std::string_view data, size_t limit) {
   TDecodeStatus status;
-  return InflateLimited(data, gDecodeLimit, true, status);
+  return InflateLimited(data, limit, true, status);
 }
 
-TBytes tessoran::Inflate(std::string_view data, TDecodeStatus& status) {
-  return InflateLimited(data, gDecodeLimit, false, status);
+TBytes tessoran::Inflate(std::string_view data, TDecodeStatus& status, size_t limit) {
+  return InflateLimited(data, limit, false, status);
 }
 
 bool tessoran::PredictorSupported(const TPredictorParams& p) {
@@ -208,9 +203,9 @@ TBytes tessoran::ApplyPredictor(TBytes data, const TPredictorParams& p) {
   return out;
 }
 
-TBytes tessoran::InflateWithPredictor(std::string_view data, const TPredictorParams& params) {
+TBytes tessoran::InflateWithPredictor(std::string_view data, const TPredictorParams& params, size_t limit) {
   try {
-    return ApplyPredictor(Inflate(data), params);
+    return ApplyPredictor(Inflate(data, limit), params);
   } catch (...) {
     return {};
   }
@@ -248,7 +243,7 @@ TBytes tessoran::Deflate(std::string_view data) {
   }
 }
 
-TBytes tessoran::Ascii85Decode(std::string_view data) {
+TBytes tessoran::Ascii85Decode(std::string_view data, size_t limit) {
   std::string chars;
   chars.reserve(data.size());
   for (char ch : data) {
@@ -257,7 +252,7 @@ TBytes tessoran::Ascii85Decode(std::string_view data) {
       chars.push_back(static_cast<char>(c));
     else if (c == 'z')
       chars.append(5, '!');
-    if (chars.size() > gDecodeLimit) break;
+    if (chars.size() > limit) break;
   }
   if (chars.size() < 2 || chars.compare(chars.size() - 2, 2, "~>") != 0) return {};
   chars.resize(chars.size() - 2);
@@ -423,11 +418,11 @@ TBytes LzwLimited(std::string_view data, size_t limit, bool keepPrefix, TDecodeS
 
 }  // namespace
 
-TBytes tessoran::LzwDecode(std::string_view data) {
+TBytes tessoran::LzwDecode(std::string_view data, size_t limit) {
   TDecodeStatus status;
-  return LzwLimited(data, gDecodeLimit, true, status);
+  return LzwLimited(data, limit, true, status);
 }
 
-TBytes tessoran::LzwDecode(std::string_view data, TDecodeStatus& status) {
-  return LzwLimited(data, gDecodeLimit, false, status);
+TBytes tessoran::LzwDecode(std::string_view data, TDecodeStatus& status, size_t limit) {
+  return LzwLimited(data, limit, false, status);
 }

@@ -1,9 +1,10 @@
 // Stream filters: plain functions, bytes in and bytes out. Decoders never raise; damaged input
 // gives short or empty output, and the variants that take a TDecodeStatus say how a run ended.
 //
-// Memory: no decoder holds more than the ceiling (DecodeLimit) of output at once. An output
-// that would pass it is measured first and never allocated: the checked decoders report
-// TooLarge with an empty result, so a decompression bomb costs time, not memory.
+// Memory: no decoder holds more than its ceiling (the limit argument; the pool that owns a
+// stream passes its own) of output at once. An output that would pass it is measured first and
+// never allocated: the checked decoders report TooLarge with an empty result, so a
+// decompression bomb costs time, not memory.
 #pragma once
 
 #include <cstddef>
@@ -27,33 +28,31 @@ enum class TDecodeStatus : uint8_t {
   TooLarge,  // the output would pass the ceiling: the result is empty
 };
 
-// Output ceiling of every decoder (per call), so a decompression bomb cannot exhaust memory.
+// Output ceiling of a decoder call unless its caller passes another, so a decompression bomb
+// cannot exhaust memory.
 constexpr size_t kDefaultDecodeLimit = size_t(1) << 30;
 
 namespace tessoran {
 
-size_t DecodeLimit();
-void SetDecodeLimit(size_t bytes);
-
-// Reaching the ceiling yields the first DecodeLimit bytes.
-TBytes Inflate(std::string_view data);
+// Reaching the ceiling yields the first limit bytes.
+TBytes Inflate(std::string_view data, size_t limit = kDefaultDecodeLimit);
 // Reaching the ceiling yields nothing (TooLarge).
-TBytes Inflate(std::string_view data, TDecodeStatus& status);
-TBytes InflateWithPredictor(std::string_view data, const TPredictorParams& params);
+TBytes Inflate(std::string_view data, TDecodeStatus& status, size_t limit = kDefaultDecodeLimit);
+TBytes InflateWithPredictor(std::string_view data, const TPredictorParams& params, size_t limit = kDefaultDecodeLimit);
 // Whether ApplyPredictor undoes these parameters (others leave the data as they are).
 bool PredictorSupported(const TPredictorParams& params);
 // Undoes a PNG or TIFF predictor on already inflated data.
 TBytes ApplyPredictor(TBytes data, const TPredictorParams& params);
 TBytes Deflate(std::string_view data);
-TBytes Ascii85Decode(std::string_view data);
+TBytes Ascii85Decode(std::string_view data, size_t limit = kDefaultDecodeLimit);
 TBytes Ascii85Encode(std::string_view data);
-// Reaching the ceiling yields the first DecodeLimit bytes.
-TBytes LzwDecode(std::string_view data);
-TBytes LzwDecode(std::string_view data, TDecodeStatus& status);
+// Reaching the ceiling yields the first limit bytes.
+TBytes LzwDecode(std::string_view data, size_t limit = kDefaultDecodeLimit);
+TBytes LzwDecode(std::string_view data, TDecodeStatus& status, size_t limit = kDefaultDecodeLimit);
 // Hexadecimal digit pairs up to ">" (ISO 32000-1, 7.4.2): whitespace is skipped, a last lone
 // digit counts as followed by 0; another byte ends the data (Damaged).
 TBytes AsciiHexDecode(std::string_view data, TDecodeStatus& status);
 // Length bytes and runs up to the end marker 128 (ISO 32000-1, 7.4.5).
-TBytes RunLengthDecode(std::string_view data, TDecodeStatus& status);
+TBytes RunLengthDecode(std::string_view data, TDecodeStatus& status, size_t limit = kDefaultDecodeLimit);
 
 }  // namespace tessoran

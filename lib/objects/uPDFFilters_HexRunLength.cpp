@@ -68,13 +68,13 @@ bool ForEachRun(std::string_view data, Literal&& literal, Repeat&& repeat) {
 
 }  // namespace
 
-TBytes tessoran::RunLengthDecode(std::string_view data, TDecodeStatus& status) {
+TBytes tessoran::RunLengthDecode(std::string_view data, TDecodeStatus& status, size_t limit) {
   // A repeat writes up to 128 bytes for 2: the size is counted first, so the output cannot
   // grow past the ceiling.
   size_t total = 0;
   const bool ended = ForEachRun(data, [&](std::string_view bytes) { total += bytes.size(); },
                                 [&](size_t count, char) { total += count; });
-  if (total > DecodeLimit()) {
+  if (total > limit) {
     status = TDecodeStatus::TooLarge;
     return {};
   }

@@ -82,7 +82,7 @@ TPredictorParams ReadPredictorParams(const TPDFDictionary* d) {
 }
 
 // One filter over bytes for DecodeData: false when the filter cannot give the right bytes.
-bool DecodeStep(TFilter filter, const TPDFDictionary* params, TBytes& bytes) {
+bool DecodeStep(TFilter filter, const TPDFDictionary* params, size_t limit, TBytes& bytes) {
   TDecodeStatus status = TDecodeStatus::Complete;
   const TPredictorParams predictor = ReadPredictorParams(params);
   switch (filter) {
@@ -91,12 +91,12 @@ bool DecodeStep(TFilter filter, const TPDFDictionary* params, TBytes& bytes) {
       if (!PredictorSupported(predictor)) return false;
       // LZW without early change (/EarlyChange 0) codes its widths differently.
       if (filter == TFilter::Lzw && params && params->GetInteger(pdfkey::kEarlyChange, 1) != 1) return false;
-      bytes = filter == TFilter::Flate ? Inflate(bytes, status) : LzwDecode(bytes, status);
+      bytes = filter == TFilter::Flate ? Inflate(bytes, status, limit) : LzwDecode(bytes, status, limit);
       if (status != TDecodeStatus::TooLarge && predictor.Predictor >= 2) bytes = ApplyPredictor(std::move(bytes), predictor);
       break;
-    case TFilter::Ascii85: bytes = Ascii85Decode(bytes); break;
+    case TFilter::Ascii85: bytes = Ascii85Decode(bytes, limit); break;
     case TFilter::AsciiHex: bytes = AsciiHexDecode(bytes, status); break;
-    case TFilter::RunLength: bytes = RunLengthDecode(bytes, status); break;
+    case TFilter::RunLength: bytes = RunLengthDecode(bytes, status, limit); break;
     case TFilter::Crypt: {
       // Only the identity crypt filter leaves the data as they are (ISO 32000-1, 7.6.5).
       TPDFObject* name = params ? params->GetValue(pdfkey::kCryptFilterName, true) : nullptr;
@@ -113,15 +113,16 @@ TBytes TPDFStream::DecodedData() const {
   const std::vector<TChainStep> steps = FilterChain(*this);
   TBytes bytes = Data;
   TDecodeStatus status;
+  const size_t limit = Owner->DecodeLimit;
   for (const TChainStep& step : steps) {
     switch (FilterOf(step.Name, false)) {
       case TFilter::Flate:
-        bytes = step.Params ? InflateWithPredictor(bytes, ReadPredictorParams(step.Params)) : Inflate(bytes);
+        bytes = step.Params ? InflateWithPredictor(bytes, ReadPredictorParams(step.Params), limit) : Inflate(bytes, limit);
         break;
-      case TFilter::Lzw: bytes = LzwDecode(bytes); break;
-      case TFilter::Ascii85: bytes = Ascii85Decode(bytes); break;
+      case TFilter::Lzw: bytes = LzwDecode(bytes, limit); break;
+      case TFilter::Ascii85: bytes = Ascii85Decode(bytes, limit); break;
       case TFilter::AsciiHex: bytes = AsciiHexDecode(bytes, status); break;
-      case TFilter::RunLength: bytes = RunLengthDecode(bytes, status); break;
+      case TFilter::RunLength: bytes = RunLengthDecode(bytes, status, limit); break;
       default: break;  // passed on as they are
     }
   }
@@ -131,7 +132,7 @@ TBytes TPDFStream::DecodedData() const {
 bool TPDFStream::DecodeData(TBytes& out) const {
   out = Data;
   for (const TChainStep& step : FilterChain(*this)) {
-    if (!DecodeStep(FilterOf(step.Name, true), step.Params, out)) {
+    if (!DecodeStep(FilterOf(step.Name, true), step.Params, Owner->DecodeLimit, out)) {
       out.clear();
       return false;
     }

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "uPDFFilters.h"
+
 class TPDFStructure;
 class TPDFName;
 class TPDFArray;
@@ -251,6 +253,8 @@ class TPDFStructure {
   TLookupIndirect OnLookupIndirect;
   TNewIndirect OnNewIndirect;
   int32_t Precision = 4;
+  // Output ceiling of each decode of this pool's streams (see uPDFFilters.h).
+  size_t DecodeLimit = kDefaultDecodeLimit;
 
   void Reset();
   void Register(TPDFObject* obj);

@@ -238,7 +238,6 @@ TEST(RepairTest, FilesWithoutCatalogStillFail) {
 // A decompression bomb in a cross-reference stream or an object stream is damage: the file
 // loads from what else it holds, and nothing of the bomb is kept.
 TEST(RepairTest, BombedStreamsAreTreatedAsDamaged) {
-  SetDecodeLimit(1 << 20);
   const std::string bomb = Deflate(std::string(8 << 20, ' '));
   const fixture::TBuilt b = fixture::Classic(fixture::OnePage());
   const std::string objects = b.Bytes.substr(0, b.XRefOffset);
@@ -265,6 +264,7 @@ TEST(RepairTest, BombedStreamsAreTreatedAsDamaged) {
   const std::string xrefStm = objects + xrefStream(8, b.XRefOffset, "/Size 9 /W [1 2 1] /Filter /FlateDecode", bomb);
   for (const std::string& bytes : {objStm, xrefStm}) {
     TPDFDocument doc;
+    doc.SetDecodeLimit(1 << 20);
     ASSERT_TRUE(doc.LoadFromString(bytes));
     EXPECT_EQ(doc.PageTree().Count(), 1);
     doc.ParseAll();
@@ -272,7 +272,6 @@ TEST(RepairTest, BombedStreamsAreTreatedAsDamaged) {
     EXPECT_FALSE(saved.empty());
     EXPECT_LT(saved.size(), size_t(1) << 20);
   }
-  SetDecodeLimit(0);
 }
 
 }  // namespace

@@ -33,9 +33,7 @@ TEST(Flate, RoundTripAndDamage) {
 TEST(Flate, OutputCeilingStopsBombs) {
   std::string zeros(8 << 20, '\0');
   std::string z = Compress(zeros);
-  SetDecodeLimit(1 << 20);
-  std::string out = Inflate(z);
-  SetDecodeLimit(0);
+  std::string out = Inflate(z, 1 << 20);
   EXPECT_EQ(out.size(), size_t(1) << 20);
   EXPECT_EQ(Inflate(z).size(), zeros.size());
 }
@@ -264,17 +262,16 @@ TEST(ByteFilters, DecodeTable) {
 
 // Outputs beyond the ceiling are measured, never built: the checked decoders give nothing.
 TEST(DecodeCeiling, BombsGiveTooLargeAndNothing) {
-  SetDecodeLimit(1 << 20);
+  constexpr size_t kLimit = 1 << 20;
   TDecodeStatus status;
-  EXPECT_EQ(Inflate(Compress(std::string(8 << 20, 'z')), status), "");
+  EXPECT_EQ(Inflate(Compress(std::string(8 << 20, 'z')), status, kLimit), "");
   EXPECT_EQ(status, TDecodeStatus::TooLarge);
-  EXPECT_EQ(Inflate(Compress(std::string(1 << 20, 'z')), status).size(), size_t(1) << 20);
+  EXPECT_EQ(Inflate(Compress(std::string(1 << 20, 'z')), status, kLimit).size(), size_t(1) << 20);
   EXPECT_EQ(status, TDecodeStatus::Complete) << "exactly the ceiling still fits";
   std::string runs;
   for (int i = 0; i < 10000; ++i) runs += "\x81q";
-  EXPECT_EQ(RunLengthDecode(runs + "\x80", status), "");
+  EXPECT_EQ(RunLengthDecode(runs + "\x80", status, kLimit), "");
   EXPECT_EQ(status, TDecodeStatus::TooLarge);
-  SetDecodeLimit(0);
   // Larger outputs than one pass holds are counted first, then inflated at their size.
   const std::string big(40 << 20, 'b');
   EXPECT_EQ(Inflate(Compress(big), status), big);
@@ -328,3 +325,18 @@ TEST(DecodeData, DecodesOrRefusesVisibly) {
 }
 
 }  // namespace
+
+// The ceiling is the pool's: one pool's setting leaves another's streams alone.
+TEST(DecodeCeiling, BelongsToThePool) {
+  const std::string big(2 << 20, 'b');
+  TPDFStructure limited, plain;
+  limited.DecodeLimit = 1 << 20;
+  for (TPDFStructure* pool : {&limited, &plain}) {
+    TPDFStream* s = pool->NewStream(Compress(big));
+    s->Dict->SetValue("Filter", pool->NewName("FlateDecode"));
+    TBytes out;
+    const bool decodes = pool == &plain;
+    EXPECT_EQ(s->DecodeData(out), decodes);
+    EXPECT_EQ(out.size(), decodes ? big.size() : 0);
+  }
+}
