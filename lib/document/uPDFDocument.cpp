@@ -44,7 +44,7 @@ void TPDFDocument::Init() {
   Source_.Clear();
   Store_.clear();
   Index_.clear();
-  Trailer_ = nullptr;
+  Trailer_.Forget();  // goes with the pool
   Parser_ = std::make_unique<TPDFStructure>();
   Parser_->DecodeLimit = DecodeLimit_;
   Parser_->OnLookupIndirect = [this](TPDFIndRef*, int32_t num, int32_t gen) { return LookupIndirect(num, gen); };
@@ -77,10 +77,10 @@ void TPDFDocument::Clear() {
   Highest_ = 0;
   HighestStale_ = false;
   const int32_t precision = Parser_->Precision;
+  Trailer_.Forget();  // goes with the pool's objects
   Parser_->Reset();
   Parser_->Precision = precision;
-  Trailer_ = Parser_->NewDictionary();
-  TPDFStructure::Hold(Trailer_);
+  Trailer_.Reset(Parser_->NewDictionary());
   Source_.Clear();
   // The painter of the old page tree may point at a font; the tree goes first.
   ReplacePageTree(std::make_unique<TPDFPageTree>());
@@ -115,7 +115,7 @@ void TPDFDocument::RebuildPageTree() {
   ReplacePageTree(std::make_unique<TPDFPageTree>(GetPagesRoot()));
   PageTree_->OnPageReached = [this](int32_t num, int32_t gen) { DecryptReachable(num, gen); };
   PageTree_->OnRemoveObject = [this](int32_t num, int32_t gen) { RemoveObject(num, gen); };
-  PageTree_->TrailerSource = [this] { return Trailer_; };
+  PageTree_->TrailerSource = [this] { return Trailer_.Get(); };
 }
 
 // ---- store ----

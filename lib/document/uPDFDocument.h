@@ -360,7 +360,7 @@ class TPDFDocument {
   std::unordered_map<uint64_t, TPDFIndObj*> Index_;
   mutable int32_t Highest_ = 0;
   mutable bool HighestStale_ = false;
-  TPDFDictionary* Trailer_ = nullptr;  // held
+  TPDFHeld<TPDFDictionary> Trailer_;
   std::unique_ptr<TPDFPageTree> PageTree_;
   // Records of the form point into the pool: freed before the pool is reset or replaced.
   std::unique_ptr<TPDFForm> Form_;

@@ -235,11 +235,7 @@ bool TPDFDocument::ReadCrossReference() {
     TPDFDictionary* dict = obj ? obj->AsDictionary() : nullptr;
     if (!dict) return;
     DropCrossReferenceKeys(*dict);
-    TPDFStructure::Hold(dict);
-    TPDFDictionary* old = Trailer_;
-    Trailer_ = dict;
-    TPDFStructure::Unhold(old);
-    if (old) old->ReleaseTree();
+    if (TPDFDictionary* old = Trailer_.Reset(dict)) old->ReleaseTree();
     Security_->Invalidate();
   };
   const bool ok = reader.ReadSection(reader.FindStartXRef());

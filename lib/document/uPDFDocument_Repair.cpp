@@ -25,10 +25,7 @@ using TDefinitions = std::vector<std::pair<int64_t, TXRefItem>>;
 }  // namespace
 
 void TPDFDocument::HoldTrailer(TPDFDictionary* d) {
-  if (d == Trailer_) return;
-  TPDFStructure::Hold(d);
-  TPDFStructure::Unhold(Trailer_);
-  Trailer_ = d;
+  if (d != Trailer_) Trailer_.Reset(d);
 }
 
 bool TPDFDocument::EntriesSound() {
@@ -150,8 +147,7 @@ bool TPDFDocument::Repair(std::string_view password) {
   if (scan.Objects.empty()) return false;
   const std::vector<TXRefItem> tableItems = XRefItems_;
   // The table's trailer stays alive until the repair is kept.
-  TPDFDictionary* tableTrailer = Trailer_;
-  TPDFStructure::Hold(tableTrailer);
+  TPDFHeld<TPDFDictionary> heldTableTrailer(Trailer_.Get());
   Repaired_ = true;  // stream lengths are checked from here on
 
   // The last definition of each number wins: direct objects first, then the members of the
@@ -216,7 +212,7 @@ bool TPDFDocument::Repair(std::string_view password) {
   const bool chosen = ChooseRepairedTrailer(candidates);
   for (TPDFDictionary* d : candidates)
     if (d != Trailer_) d->ReleaseTree();
-  TPDFStructure::Unhold(tableTrailer);
+  TPDFDictionary* const tableTrailer = heldTableTrailer.Reset();
   if (!chosen) {
     // Nothing better than the table: back to it.
     Repaired_ = false;

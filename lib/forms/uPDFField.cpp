@@ -18,8 +18,6 @@ double NumberOrZero(const TPDFArray* a, int i) {
 }  // namespace
 
 TPDFField::TPDFField(TPDFDictionary* dict, TPDFIndRef* ref) : Structure(dict->Owner), Dict(dict), Ref_(ref) {
-  TPDFStructure::Hold(Dict);
-  TPDFStructure::Hold(Ref_);
   FieldType();
   if (TPDFObject* rect = Dict->GetValue(kRect, false); rect && rect->Kind() == TPDFKind::Array) {
     const auto* a = static_cast<TPDFArray*>(rect);
@@ -38,10 +36,10 @@ TPDFField::TPDFField(TPDFDictionary* dict, TPDFIndRef* ref) : Structure(dict->Ow
 
 TPDFField::~TPDFField() {
   // Whatever no container holds any more goes back to the pool.
-  TPDFStructure::Unhold(Ref_);
-  TPDFStructure::Unhold(Dict);
-  if (Ref_) Ref_->Owner->Release(Ref_);
-  Structure->Release(Dict);
+  TPDFIndRef* ref = Ref_.Reset();
+  TPDFDictionary* dict = Dict.Reset();
+  if (ref) ref->Owner->Release(ref);
+  Structure->Release(dict);
 }
 
 bool TPDFField::IsReferencedBy(const TPDFObject* obj) const {

@@ -46,7 +46,7 @@ class TPDFField {
   TPDFField& operator=(const TPDFField&) = delete;
 
   TPDFStructure* Structure = nullptr;  // the pool of Dict
-  TPDFDictionary* Dict = nullptr;      // held
+  TPDFHeld<TPDFDictionary> Dict;
   // The widget rectangle in points, y upwards, as /Rect gave it (not normalised).
   double Left = 0;
   double Top = 0;
@@ -275,7 +275,7 @@ class TPDFField {
   // font and enters it there; false when neither works.
   bool LoadAppearanceFont(TPDFFont& font);
 
-  TPDFIndRef* Ref_ = nullptr;  // held
+  TPDFHeld<TPDFIndRef> Ref_;
   std::vector<TSubName> SubNames_;
   bool SubNamesLoaded_ = false;
   int32_t PageCache_ = -1;  // 1-based page once known

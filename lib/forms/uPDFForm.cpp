@@ -30,7 +30,6 @@ void RemoveFirstReference(TPDFArray* array, const TPDFField& field) {
 
 TPDFForm::TPDFForm(TPDFDictionary* acroForm, TPDFDocument& document, TPDFStructure::TNewIndirect newIndirect)
     : NewIndirect(std::move(newIndirect)), Structure(acroForm->Owner), AcroForm(acroForm), Document(&document) {
-  TPDFStructure::Hold(AcroForm);
   Build();
   TPDFObject* co = AcroForm->GetValue(kCO, true);
   if (!co) {
@@ -50,7 +49,6 @@ TPDFForm::~TPDFForm() {
   // Records below a removed one point at it: free the list before the removed records.
   Fields_.clear();
   Removed_.clear();
-  TPDFStructure::Unhold(AcroForm);
 }
 
 // Depth-first pre-order with an explicit stack: popping in reverse push order visits nodes as

@@ -40,7 +40,7 @@ class TPDFForm {
   // Makes an object a new indirect object of the document (the pool's OnNewIndirect).
   const TPDFStructure::TNewIndirect NewIndirect;
   TPDFStructure* Structure = nullptr;
-  TPDFDictionary* AcroForm = nullptr;
+  TPDFHeld<TPDFDictionary> AcroForm;
   TPDFArray* FieldsArray = nullptr;  // /Fields when it is an array
   TPDFArray* CalcOrder = nullptr;    // /CO when it is an array
   TPDFDictionary* DefaultResources = nullptr;  // /DR when it is a dictionary

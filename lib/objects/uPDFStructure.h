@@ -319,6 +319,35 @@ class TPDFStructure {
   TPDFName* SharedCache_[30] = {};
 };
 
+// One hold on an object of a pool for as long as the holder lives: the Hold/Unhold pair of
+// TPDFStructure as a type. Reset holds the new object before it lets go of the old one and
+// returns the old one, which the caller may then release. Forget drops the pointer without
+// unholding, for an object whose pool is being reset or replaced.
+template <class T>
+class TPDFHeld {
+ public:
+  TPDFHeld() = default;
+  explicit TPDFHeld(T* obj) : Obj_(obj) { TPDFStructure::Hold(Obj_); }
+  ~TPDFHeld() { TPDFStructure::Unhold(Obj_); }
+  TPDFHeld(const TPDFHeld&) = delete;
+  TPDFHeld& operator=(const TPDFHeld&) = delete;
+
+  T* Reset(T* obj = nullptr) {
+    TPDFStructure::Hold(obj);
+    T* old = Obj_;
+    Obj_ = obj;
+    TPDFStructure::Unhold(old);
+    return old;
+  }
+  void Forget() { Obj_ = nullptr; }
+  T* Get() const { return Obj_; }
+  T* operator->() const { return Obj_; }
+  operator T*() const { return Obj_; }
+
+ private:
+  T* Obj_ = nullptr;
+};
+
 // The names that are interned as dictionary keys, one object per pool.
 extern const char* const kSharedKeyList[30];
 
