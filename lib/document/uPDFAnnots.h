@@ -13,17 +13,17 @@
 
 // Property keys of TPDFAnnots.
 enum TPDFAnnotKey : int32_t {
-  kAnnotSubtype = 101,   // text: /Subtype
-  kAnnotContents = 102,  // text: /Contents, decoded
-  kAnnotName = 103,      // text: /NM, decoded
-  kAnnotModDate = 104,   // text: /M as stored
-  kAnnotLeft = 105,      // real: smaller x of /Rect
-  kAnnotTop = 106,       // real: larger y of /Rect
-  kAnnotWidth = 107,     // real
-  kAnnotHeight = 108,    // real
+  kAnnotSubtype = 101,     // text: /Subtype
+  kAnnotContents = 102,    // text: /Contents, decoded
+  kAnnotName = 103,        // text: /NM, decoded
+  kAnnotModDate = 104,     // text: /M as stored
+  kAnnotLeft = 105,        // real: smaller x of /Rect
+  kAnnotTop = 106,         // real: larger y of /Rect
+  kAnnotWidth = 107,       // real
+  kAnnotHeight = 108,      // real
   kAnnotRectNumber = 109,  // integer: /Rect when it is a number (nearest integer)
-  kAnnotAuthor = 110,    // text: /T of markup annotations, decoded
-  kAnnotAction = 111,    // integer: object number of an indirect /A (1 when that is not positive)
+  kAnnotAuthor = 110,      // text: /T of markup annotations, decoded
+  kAnnotAction = 111,      // integer: object number of an indirect /A (1 when that is not positive)
 };
 
 class TPDFAnnots {

@@ -117,7 +117,8 @@ TBytes TPDFStream::DecodedData() const {
   for (const TChainStep& step : steps) {
     switch (FilterOf(step.Name, false)) {
       case TFilter::Flate:
-        bytes = step.Params ? InflateWithPredictor(bytes, ReadPredictorParams(step.Params), limit) : Inflate(bytes, limit);
+        bytes =
+            step.Params ? InflateWithPredictor(bytes, ReadPredictorParams(step.Params), limit) : Inflate(bytes, limit);
         break;
       case TFilter::Lzw: bytes = LzwDecode(bytes, limit); break;
       case TFilter::Ascii85: bytes = Ascii85Decode(bytes, limit); break;
