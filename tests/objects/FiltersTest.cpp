@@ -231,6 +231,8 @@ TEST(DecodedData, FilterChains) {
 // The decoders that report how their data ended, one row per case.
 TEST(ByteFilters, DecodeTable) {
   using TDecoder = TBytes (*)(std::string_view, TDecodeStatus&);
+  // RunLength at the default ceiling.
+  const TDecoder runs = [](std::string_view in, TDecodeStatus& status) { return RunLengthDecode(in, status); };
   struct TCase {
     TDecoder decode;
     std::string in;
@@ -245,13 +247,13 @@ TEST(ByteFilters, DecodeTable) {
       {AsciiHexDecode, ">", "", TDecodeStatus::Complete, "hex: empty"},
       {AsciiHexDecode, "4142", "AB", TDecodeStatus::Damaged, "hex: no end marker"},
       {AsciiHexDecode, "41G42>", "A", TDecodeStatus::Damaged, "hex: a byte that is no digit ends the data"},
-      {RunLengthDecode, std::string("\x02" "abc\x80", 5), "abc", TDecodeStatus::Complete, "runs: literal"},
-      {RunLengthDecode, std::string("\xFE" "x\x80", 3), "xxx", TDecodeStatus::Complete, "runs: repeat of 257 - 254"},
-      {RunLengthDecode, std::string("\x81" "y\x80", 3), std::string(128, 'y'), TDecodeStatus::Complete, "runs: longest repeat"},
-      {RunLengthDecode, std::string("\x00" "a\xFF" "b\x80" "ignored", 12), "abb", TDecodeStatus::Complete,
+      {runs, std::string("\x02" "abc\x80", 5), "abc", TDecodeStatus::Complete, "runs: literal"},
+      {runs, std::string("\xFE" "x\x80", 3), "xxx", TDecodeStatus::Complete, "runs: repeat of 257 - 254"},
+      {runs, std::string("\x81" "y\x80", 3), std::string(128, 'y'), TDecodeStatus::Complete, "runs: longest repeat"},
+      {runs, std::string("\x00" "a\xFF" "b\x80" "ignored", 12), "abb", TDecodeStatus::Complete,
        "runs: data after the end marker"},
-      {RunLengthDecode, std::string("\x04" "ab", 3), "ab", TDecodeStatus::Damaged, "runs: literal cut off"},
-      {RunLengthDecode, std::string("\xFE", 1), "", TDecodeStatus::Damaged, "runs: repeat without its byte"},
+      {runs, std::string("\x04" "ab", 3), "ab", TDecodeStatus::Damaged, "runs: literal cut off"},
+      {runs, std::string("\xFE", 1), "", TDecodeStatus::Damaged, "runs: repeat without its byte"},
   };
   for (const auto& c : cases) {
     TDecodeStatus status;
