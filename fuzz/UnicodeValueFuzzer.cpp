@@ -13,8 +13,6 @@
 #include "../tests/forms/FormFixture.h"
 #include "TTessoran.h"
 
-using namespace tessoran;
-
 namespace {
 
 // Fields 1..4 text (plain, multiline, auto size, password), 5 list box, 6 radio group, 7 push
