@@ -188,6 +188,7 @@ bool TPDFDocument::LoadSteps(std::string_view password, bool& opened) {
   if (sound && !CatalogSound()) sound = false;
   if (!sound && !Repair(password) && !tableRead) return false;
   Unreadable_ = CatalogUnreadable();
+  if (TPDFObject* encrypt = Trailer_->GetValue(pdfkey::kEncrypt, false)) SourceEncryptText_ = encrypt->ToText();
   // The page tree selects its first page once it can prepare pages.
   RebuildPageTree();
   DetectLinearization();
@@ -243,6 +244,8 @@ bool TPDFDocument::ReadCrossReference() {
   TableDamaged_ = reader.Damaged();
   TableBoundaries_ = reader.DataBoundaries();
   TableXRefStreams_ = reader.XRefStreamObjects();
+  NewestSection_ = reader.NewestSection();
+  NewestIsStream_ = reader.NewestIsStream();
   return ok;
 }
 
@@ -282,6 +285,7 @@ void TPDFDocument::BuildStore(const std::vector<int32_t>& boundaries) {
     slot->SourceOffset = item.Offset;
     slot->SourceLength = static_cast<int32_t>(std::max<int64_t>(0, end - item.Offset));
     slot->Compressed = item.Compressed;
+    slot->FromSource = true;
     if (item.Compressed) HasMembers_ = true;
     slot->ContainerNum = item.ContainerNum;
     slot->Index = item.Index;
@@ -310,6 +314,7 @@ void TPDFDocument::DetectLinearization() {
   TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
   if (!dict || !dict->Contains(pdfkey::kLinearized)) return;
   Linearized = true;
+  LinearizationNum_ = num;
   // No saved file is linearized; its parameters would describe the old layout.
   dict->Clear();
 }

@@ -87,6 +87,7 @@ constexpr std::string_view kCatalog = "Catalog";
 constexpr std::string_view kPages = "Pages";
 constexpr std::string_view kNames = "Names";
 constexpr std::string_view kExtensions = "Extensions";
+constexpr std::string_view kPermissions = "Perms";  // the permissions dictionary (12.8.4, Table 258)
 constexpr std::string_view kADBE = "ADBE";
 constexpr std::string_view kBaseVersion = "BaseVersion";
 constexpr std::string_view kExtensionLevel = "ExtensionLevel";

@@ -247,12 +247,33 @@ TEST(ByteFilters, DecodeTable) {
       {AsciiHexDecode, ">", "", TDecodeStatus::Complete, "hex: empty"},
       {AsciiHexDecode, "4142", "AB", TDecodeStatus::Damaged, "hex: no end marker"},
       {AsciiHexDecode, "41G42>", "A", TDecodeStatus::Damaged, "hex: a byte that is no digit ends the data"},
-      {runs, std::string("\x02" "abc\x80", 5), "abc", TDecodeStatus::Complete, "runs: literal"},
-      {runs, std::string("\xFE" "x\x80", 3), "xxx", TDecodeStatus::Complete, "runs: repeat of 257 - 254"},
-      {runs, std::string("\x81" "y\x80", 3), std::string(128, 'y'), TDecodeStatus::Complete, "runs: longest repeat"},
-      {runs, std::string("\x00" "a\xFF" "b\x80" "ignored", 12), "abb", TDecodeStatus::Complete,
-       "runs: data after the end marker"},
-      {runs, std::string("\x04" "ab", 3), "ab", TDecodeStatus::Damaged, "runs: literal cut off"},
+      {runs,
+       std::string("\x02"
+                   "abc\x80",
+                   5),
+       "abc", TDecodeStatus::Complete, "runs: literal"},
+      {runs,
+       std::string("\xFE"
+                   "x\x80",
+                   3),
+       "xxx", TDecodeStatus::Complete, "runs: repeat of 257 - 254"},
+      {runs,
+       std::string("\x81"
+                   "y\x80",
+                   3),
+       std::string(128, 'y'), TDecodeStatus::Complete, "runs: longest repeat"},
+      {runs,
+       std::string("\x00"
+                   "a\xFF"
+                   "b\x80"
+                   "ignored",
+                   12),
+       "abb", TDecodeStatus::Complete, "runs: data after the end marker"},
+      {runs,
+       std::string("\x04"
+                   "ab",
+                   3),
+       "ab", TDecodeStatus::Damaged, "runs: literal cut off"},
       {runs, std::string("\xFE", 1), "", TDecodeStatus::Damaged, "runs: repeat without its byte"},
   };
   for (const auto& c : cases) {
