@@ -245,6 +245,11 @@ constexpr std::string_view kJS = "JS";
 constexpr std::string_view kURI = "URI";
 // The mouse-up trigger names the field's own /A rather than an /AA entry.
 constexpr std::string_view kTriggerMouseUp = "U";
+// Form field triggers (12.6.3, Table 196).
+constexpr std::string_view kTriggerKeystroke = "K";
+constexpr std::string_view kTriggerFormat = "F";
+constexpr std::string_view kTriggerValidate = "V";
+constexpr std::string_view kTriggerCalculate = "C";
 
 // Interactive form dictionary (12.7.2, Table 218).
 constexpr std::string_view kAcroForm = "AcroForm";
@@ -267,6 +272,7 @@ constexpr std::string_view kDA = "DA";
 constexpr std::string_view kQ = "Q";
 constexpr std::string_view kMaxLen = "MaxLen";
 constexpr std::string_view kOpt = "Opt";
+constexpr std::string_view kTI = "TI";  // choice fields: the first option shown
 constexpr std::string_view kI = "I";
 // Field type names (Table 220).
 constexpr std::string_view kTypeButton = "Btn";
@@ -321,7 +327,10 @@ constexpr int32_t kBitDoNotScroll = 24;
 constexpr int32_t kBitComb = 25;
 constexpr int32_t kMultiline = Bit(kBitMultiline);
 constexpr int32_t kPassword = Bit(kBitPassword);
+constexpr int32_t kFileSelect = Bit(kBitFileSelect);
+constexpr int32_t kComb = Bit(kBitComb);
 // Choice fields (12.7.4.4, Table 230).
+constexpr int32_t kCombo = Bit(18);
 constexpr int32_t kComboEdit = Bit(19);
 constexpr int32_t kMultiSelect = Bit(22);
 // A new push button, and a new signature field's /SigFlags (12.7.2, Table 219:
