@@ -46,3 +46,5 @@ void AddDecryptCommand(CLI::App& app, TCliContext& context);
 void AddFieldsCommand(CLI::App& app, TCliContext& context);
 void AddFlattenCommand(CLI::App& app, TCliContext& context);
 void AddFillCommand(CLI::App& app, TCliContext& context);
+void AddOutlinesCommand(CLI::App& app, TCliContext& context);
+void AddLabelsCommand(CLI::App& app, TCliContext& context);
