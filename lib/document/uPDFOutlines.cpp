@@ -86,10 +86,15 @@ std::vector<TPDFOutlines::TEntry> TPDFOutlines::Walk() {
   return items;
 }
 
-bool TPDFOutlines::InSubtree(TPDFObjectId item, TPDFObjectId ancestor) {
+bool TPDFOutlines::PathToRoot(TPDFObjectId item, std::vector<TPDFObjectId>& path) {
+  path.clear();
+  const TPDFObjectId root = Root(false);
   TPDFObjectId node = item;
   for (int depth = 0; node.Valid() && depth <= kMaxOutlineDepth; ++depth) {
-    if (node == ancestor) return true;
+    for (const TPDFObjectId& seen : path)
+      if (seen == node) return false;
+    path.push_back(node);
+    if (node == root) return true;
     node = Link(node, "Parent");
   }
   return false;
@@ -174,7 +179,9 @@ bool TPDFOutlines::Move(TPDFObjectId item, TPDFObjectId target, bool after) {
   TPDFDictionary* targetDict = Item(target);
   const TPDFObjectId root = Root(false);
   if (!dict || !targetDict || item == target || item == root || target == root) return false;
-  if (InSubtree(target, item)) return false;
+  // The target must hang from the root, and not below the item (the tree would close a loop).
+  std::vector<TPDFObjectId> path;
+  if (!PathToRoot(target, path) || std::find(path.begin(), path.end(), item) != path.end()) return false;
   const TPDFObjectId parent = Link(target, "Parent");
   TPDFDictionary* parentDict = Item(parent);
   if (!parentDict) return false;

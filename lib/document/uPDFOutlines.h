@@ -46,8 +46,9 @@ class TPDFOutlines {
   TPDFObjectId Link(TPDFObjectId id, std::string_view key);
   // Every item in depth-first order (an item, its children, then its next sibling).
   std::vector<TEntry> Walk();
-  // Whether item lies in the subtree of ancestor (itself included), by the /Parent chain.
-  bool InSubtree(TPDFObjectId item, TPDFObjectId ancestor);
+  // The /Parent chain from item (itself first) up to the root; false when it does not reach the
+  // root (a broken or looping chain).
+  bool PathToRoot(TPDFObjectId item, std::vector<TPDFObjectId>& path);
 
   // A new item with the title (a text string) and destination (none for a static item),
   // appended as the parent's last child (the root's for an invalid parent). None when the
@@ -56,7 +57,8 @@ class TPDFOutlines {
   // Takes the item (with its children) out of the tree; refused for the root.
   bool Remove(TPDFObjectId item);
   // Moves the item (with its children) before or after target; refused for the root, for the
-  // same item, and for a target inside the item's own subtree.
+  // same item, for a target inside the item's own subtree and for one that does not hang from
+  // the root.
   bool Move(TPDFObjectId item, TPDFObjectId target, bool after);
   // Makes the sign of a numeric /Count match open, keeping its magnitude, and corrects the
   // ancestors' counts by the descendants that appear or disappear.
