@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "../document/PdfFixture.h"
 #include "TTessoran.h"
 #include "TestSupport.h"
@@ -329,6 +331,20 @@ TEST(OutlinesTest, PeersReadWhatTheLibraryWrites) {
             std::string::npos) << peer;
   EXPECT_NE(peer.find(R"("labels": ["cover", "cover", "1", "2", "I", "II", "i", "ii", "A", "B", "a", "b"])"), std::string::npos)
       << peer;
+  // qpdf's outline: titles, levels and pages depth-first.
+  ASSERT_EQ(std::system(("timeout 60 qpdf --json --json-key=outlines '" + file.string() + "' > '" + out.string() + "'").c_str()), 0);
+  std::vector<std::string> qpdf;
+  std::vector<std::pair<nlohmann::json, int>> stack;
+  const nlohmann::json top = nlohmann::json::parse(testsupport::ReadFileBytes(out))["outlines"];
+  for (auto it = top.rbegin(); it != top.rend(); ++it) stack.emplace_back(*it, 1);
+  while (!stack.empty()) {
+    auto [item, level] = stack.back();
+    stack.pop_back();
+    qpdf.push_back(item["title"].get<std::string>() + "/" + std::to_string(level) + "/" +
+                   (item["destpageposfrom1"].is_null() ? "0" : item["destpageposfrom1"].dump()) + (item["open"].get<bool>() ? "" : "/closed"));
+    for (auto it = item["kids"].rbegin(); it != item["kids"].rend(); ++it) stack.emplace_back(*it, level + 1);
+  }
+  EXPECT_EQ(qpdf, (std::vector<std::string>{"Three/1/0", "One/1/1", "Two ✓/1/2/closed", "Two.1/2/3", "Two.1.a/3/4"}));
   fs::remove(file);
   fs::remove(out);
 }
