@@ -203,7 +203,9 @@ TEST(OutlinesTest, HandlesAreChecked) {
   ASSERT_NE(Load(lib, 6, kOutlineCatalog, OutlineObjects()), 0);
   const int32_t item = lib.OutlineID(1);
   for (int32_t bad : {0, -1, 99999, item + 1000, lib.GetOutlineDest(item)}) {
-    if (bad != 0) EXPECT_EQ(lib.NewOutline(bad, "x", 1, 0), 0) << bad;
+    if (bad != 0) {
+      EXPECT_EQ(lib.NewOutline(bad, "x", 1, 0), 0) << bad;
+    }
     EXPECT_EQ(lib.OutlineTitle(bad), "") << bad;
     EXPECT_EQ(lib.RemoveOutline(bad), 0) << bad;
     EXPECT_EQ(lib.SetOutlineTitle(bad, "x"), 0) << bad;
