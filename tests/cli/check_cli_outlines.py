@@ -1,12 +1,17 @@
 #!/usr/bin/python3
 """Compares "tessoran outlines --json" and "tessoran labels" with pypdf over the corpus.
 
-Usage: check_cli_outlines.py TESSORAN CORPUS_DIR [FILE_FILTER]
+Usage: check_cli_outlines.py TESSORAN CORPUS_DIR [--quick] [FILE_FILTER]
 
 Exits 77 (skipped) when the corpus is missing. Every file runs the tool with a 60-second limit
 (a crash or a timeout fails); files pypdf reads within its limit and that have outline items
 or page labels are compared: titles, levels and target pages of the outline items, and the
 label of every page.
+
+Starting pypdf once per file is what makes the full sweep take minutes. With --quick (the test
+run) pypdf only reads the files where the tool finds outline items or labels other than page
+numbers, or whose manifest line speaks of them; the full sweep also catches items the tool
+misses on other files.
 
 pypdf 3.4.1 does not follow the /Kids of a page-labels tree (it falls back to decimal numbers)
 and writes letters in bijective base 26 (AA, AB, ...) where ISO 32000-1, 12.4.2 has AA, BB; no
@@ -38,9 +43,22 @@ def peer(path, password):
         return None
 
 
+def interesting(cols, outlines, labels):
+    """Whether the quick run compares this file with pypdf."""
+    if json.loads(outlines):
+        return True
+    if any(line != str(i + 1) for i, line in enumerate(labels.split("\n")[:-1])):
+        return True
+    text = " ".join(cols).lower()
+    return any(word in text for word in ("outline", "label", "bookmark", "dest"))
+
+
 def main():
-    tool, corpus = sys.argv[1], sys.argv[2]
-    only = sys.argv[3] if len(sys.argv) > 3 else ""
+    args = sys.argv[1:]
+    quick = "--quick" in args
+    args = [a for a in args if a != "--quick"]
+    tool, corpus = args[0], args[1]
+    only = args[2] if len(args) > 2 else ""
     if not os.path.isdir(corpus):
         print("corpus missing, skipped")
         return SKIPPED
@@ -59,6 +77,8 @@ def main():
             failures += 1
             continue
         if status != 0:
+            continue
+        if quick and not interesting(cols, out, lout if lstatus == 0 else ""):
             continue
         truth = peer(path, passwords.get("user", ""))
         if truth is None:
