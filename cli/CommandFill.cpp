@@ -7,9 +7,11 @@
 // adds an option to a multiple-selection list's selection (which the command sets as a whole);
 // a check box or radio group takes one of its states, a choice field one of its options (by
 // export value, or by the text a person reads), and a text field any text its appearance can
-// show. Every assignment is checked before anything changes: a mistake writes nothing.
+// show, up to its maximum length. Every assignment is checked before anything changes: a mistake
+// writes nothing.
 // Fields not named keep their values and appearances exactly.
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,13 @@ bool OneField(TTessoran& lib, const std::vector<int32_t>& indexes) {
   return true;
 }
 
+// The number of characters of UTF-8 text.
+size_t CharacterCount(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 // "U+1F600" for each character of text.
 std::string CodePoints(const std::string& text) {
   std::string out;
@@ -107,6 +116,11 @@ std::string Problem(TTessoran& lib, const TAssignment& a) {
       for (int32_t s = 1; s <= lib.GetFormFieldSubCount(index); ++s) known = known || lib.GetFormFieldSubName(index, s) == value;
       if (!known) return Quoted(value) + " is no state of " + Quoted(a.Title) + " (states: " + SubNames(lib, index) + ")";
     }
+    // The library stores what it is given; a person filling a form is held to its limit.
+    const int32_t maxLen = type == kTypeText ? lib.GetFormFieldMaxLen(index) : 0;
+    if (maxLen > 0 && CharacterCount(value) > static_cast<size_t>(maxLen))
+      return Quoted(a.Title) + " takes at most " + std::to_string(maxLen) + " characters (/MaxLen), the value has " +
+             std::to_string(CharacterCount(value));
     const std::string unshown = lib.FormFieldUnshownText(index, value);
     if (!unshown.empty())
       return "cannot show " + Quoted(unshown) + " (" + CodePoints(unshown) + ") in " + Quoted(a.Title) +
@@ -137,10 +151,12 @@ int RunFill(const std::string& file, const std::string& out, const std::string& 
   TTessoran lib;
   if (!OpenDocument(lib, file, password, true)) return kExitFile;
   // Every assignment is checked before anything changes, so a mistake writes nothing.
+  // Every title read once: asking each field for each assignment is quadratic on big forms.
   const int32_t count = lib.FormFieldCount();
+  std::unordered_map<std::string, std::vector<int32_t>> byTitle;
+  for (int32_t i = 1; i <= count; ++i) byTitle[lib.GetFormFieldTitle(i)].push_back(i);
   for (TAssignment& a : assignments) {
-    for (int32_t i = 1; i <= count; ++i)
-      if (lib.GetFormFieldTitle(i) == a.Title) a.Indexes.push_back(i);
+    if (const auto it = byTitle.find(a.Title); it != byTitle.end()) a.Indexes = it->second;
     if (a.Indexes.empty()) return Fail("no field titled " + Quoted(a.Title));
     if (!OneField(lib, a.Indexes)) {
       std::string indexes;
@@ -163,8 +179,8 @@ int RunFill(const std::string& file, const std::string& out, const std::string& 
         return refused("cannot set " + Quoted(a.Title) + ": not one of its options (" + SubNames(lib, index) + ")");
       return refused("cannot set " + Quoted(a.Title));
     }
-    // Choice fields are not drawn by the field-changed step; text fields are drawn again in
-    // case /NeedAppearances was left to the viewer.
+    // Drawn again in case the field-changed step left the drawing to the viewer, so that a
+    // field that cannot be drawn is reported.
     if (!viewerAppearances)
       for (int32_t index : a.Indexes) {
         const int32_t type = lib.GetFormFieldType(index);

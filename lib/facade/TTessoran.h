@@ -340,6 +340,10 @@ class TTessoran {
   // below it); 1 for field types 1 to 5, also when nothing could be drawn. A sub-field index
   // draws the widget it names and deletes nothing.
   int32_t FlattenFormField(int32_t index);                                         // (R)
+  // Flattens every field FlattenFormField takes, as flattening each from the last to the first
+  // would, and deletes the untyped fields whose kids all went; signatures and untyped widgets
+  // stay (FormFieldCount tells how many). Linear in the size of the form. 1 when done.
+  int32_t FlattenFormFields();                                                     // (R)
   // The script or link run on the action type, an /AA trigger such as "K" ("U": mouse up,
   // the field's /A).
   int32_t FormFieldJavaScriptAction(int32_t index, const std::string& actionType, const std::string& script);

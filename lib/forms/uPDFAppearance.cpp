@@ -25,6 +25,9 @@ constexpr std::string_view kSeparationPrefix = "Separation: /";
 constexpr double kAutoSize = 12;
 constexpr double kMinAutoSize = 4;
 constexpr double kAutoSizeStep = 0.5;
+// More comb cells than this are narrower than a glyph on any real form (and a hostile /MaxLen
+// would have us draw millions of dividers): such a field is drawn as plain text.
+constexpr int32_t kMaxCombCells = 1000;
 // The usual selection colour behind the selected options of a list box.
 constexpr double kSelection[3] = {0.6, 0.75, 0.86};
 // The first option of a list box starts this far below the frame.
@@ -207,7 +210,7 @@ std::optional<TBytes> FieldAppearanceContent(const TPDFAppearanceSpec& look, std
   const bool textField = look.FieldType == kFieldText;
   const bool multiline = textField && (look.Flags & formflag::kMultiline) != 0;
   const bool list = look.FieldType == kFieldChoice && (look.Flags & formflag::kCombo) == 0;
-  const bool comb = textField && look.MaxLen > 0 && (look.Flags & formflag::kComb) != 0 &&
+  const bool comb = textField && look.MaxLen > 0 && look.MaxLen <= kMaxCombCells && (look.Flags & formflag::kComb) != 0 &&
                     (look.Flags & (formflag::kMultiline | formflag::kPassword | formflag::kFileSelect)) == 0;
   std::u32string chars;
   if (list) {

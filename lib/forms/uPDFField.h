@@ -194,8 +194,8 @@ class TPDFField {
   void SetPageEntry(int32_t page, TPDFIndRef* pageRef);
 
   // ---- flattening (uPDFFlatten.cpp) ----
-  // Text fields, push buttons and choice fields: the appearance drawn anew, then own /AP /N
-  // when it is an indirect reference. None otherwise.
+  // Text fields, push buttons and choice fields: own /AP /N when it is an indirect reference,
+  // drawn first when the field has no normal appearance stream. None otherwise.
   TPDFIndRef* NormalAppearanceRef();
   // Check boxes and radio buttons: own /AP /N /(own /AS) when it is an indirect reference.
   TPDFIndRef* StateAppearanceRef();

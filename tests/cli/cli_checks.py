@@ -21,3 +21,24 @@ def manifest_columns(corpus):
             cols = line.rstrip("\n").split("\t")
             if len(cols) >= 9:
                 yield cols
+
+
+# Python source run under pypdf (in a child process, with a time limit): yields, for every widget
+# annotation with a /Rect of reader r, (page number from 0, page, widget, full title).
+PYPDF_WIDGETS = """
+def widgets(r):
+    for n, page in enumerate(r.pages):
+        annots = page.get("/Annots")
+        for a in (annots.get_object() if annots is not None else []):
+            a = a.get_object()
+            if a.get("/Subtype") != "/Widget" or "/Rect" not in a:
+                continue
+            parts, node, depth = [], a, 0
+            while node is not None and depth < 32:
+                if "/T" in node:
+                    parts.insert(0, str(node["/T"]))
+                node = node.get("/Parent")
+                node = node.get_object() if node is not None else None
+                depth += 1
+            yield n, page, a, ".".join(parts)
+"""

@@ -58,6 +58,10 @@ TEST(AppearanceLayoutTest, CombCells) {
   }
   // Without the comb flag the same value is one run.
   EXPECT_EQ(TextXs(Drawn("/FT /Tx /V (12345) /MaxLen 5 /Rect [0 0 100 20] /DA (/Helv 12 Tf 0 g)")).size(), 1u);
+  // Nor with more cells than any form has (no millions of dividers).
+  EXPECT_EQ(TextXs(Drawn("/FT /Tx /Ff 16777216 /V (12345) /MaxLen 2000000000 /Rect [0 0 100 20] /MK << /BC [0] >> "
+                         "/DA (/Helv 12 Tf 0 g)")).size(),
+            1u);
 }
 
 TEST(AppearanceLayoutTest, ListBoxes) {
