@@ -177,7 +177,7 @@ TEST_F(WindowEditTest, PopupChecksTheRecordsAlignment) {
   // The captions and their order.
   QStringList captions;
   for (QAction* action : Form.PopupMenu()->actions()) captions.append(action->text());
-  EXPECT_EQ(captions, (QStringList{"&Edit", "&Alignment", "&Font Size", "&Color"}));
+  EXPECT_EQ(captions, (QStringList{"&Edit", "&Alignment", "&Font Size", "&Color", "", "Let the &Viewer Draw Fields"}));
   QStringList alignments;
   for (QAction* action : apptest::MenuAction(Form.PopupMenu(), "&Alignment")->menu()->actions())
     alignments.append(action->text());
