@@ -94,8 +94,9 @@ def fill_arguments(entries):
         seen.add(title)
         if e["type"] == TEXT:
             marker = MARKER % e["index"]
-            args.append(title + "=" + marker)
             cut = 0 < e["max_length"] < len(marker)
+            # "tessoran fill" refuses more characters than /MaxLen allows.
+            args.append(title + "=" + (marker[:e["max_length"]] if cut else marker))
             if (e["visible"] and e["page"] > 0 and not cut and not e["flags"] & (PASSWORD_BIT | COMB_BIT)):
                 expected.add(marker)
         elif e["type"] in (CHECK_BOX, RADIO):
