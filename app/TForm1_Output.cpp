@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <algorithm>
 #include <string>
@@ -77,7 +78,17 @@ bool TForm1::ApplyFields() {
 
 bool TForm1::WriteDocument(const QString& path) {
   if (!ApplyFields()) return false;
-  if (Library_->SaveToFile(LibraryFileName(path))) return true;
+  // A signature covers the bytes of its revision: a signed document keeps them and gets the
+  // changes appended, where it can.
+  const bool signedDocument = Library_->HasSignature() == 1;
+  const bool incremental = signedDocument && Library_->CanSaveIncrementally() == 1;
+  const std::string why = signedDocument && !incremental ? Library_->FailureText() : std::string();
+  Library_->SetIncrementalSave(incremental ? 1 : 0);
+  if (Library_->SaveToFile(LibraryFileName(path))) {
+    if (incremental) StatusLabel_->setText(QString::fromLatin1(kSavedIncrementally));
+    else if (signedDocument) StatusLabel_->setText(QString::fromLatin1(kSavedInFull) + FromLibraryText(why));
+    return true;
+  }
   const std::string refusal = Library_->ChangeRefusalText();
   if (!refusal.empty()) {
     Dialogs_->ShowMessage(this, FromLibraryText(refusal));

@@ -10,6 +10,10 @@ inline constexpr const char* kNoFieldsMessage = "No form field found!";
 // Follows the number of fields.
 inline constexpr const char* kFieldsFoundText = " form fields found.";
 inline constexpr const char* kStatusBeforeOpen = "Open a PDF file to list its form fields.";
+// After a save of a signed document: the changes were appended, the signed bytes kept.
+inline constexpr const char* kSavedIncrementally = "Signed document: saved as an incremental update, its signatures stay valid.";
+// After a save of a signed document that could not take an update; the reason follows.
+inline constexpr const char* kSavedInFull = "Signed document rewritten in full (its signatures no longer verify): ";
 
 // The popup menu of the list.
 inline constexpr const char* kMenuEdit = "&Edit";

@@ -1,13 +1,16 @@
 // Loads a PDF file and saves it unchanged (ModDate stamped as a save through the library
-// does), for wall-time and peak-memory runs under /usr/bin/time:
-//   bench_open_save IN.pdf OUT.pdf
+// does), in full or as an incremental update, for wall-time and peak-memory runs under
+// /usr/bin/time:
+//   bench_open_save IN.pdf OUT.pdf [--incremental]
 #include <cstdio>
+#include <string_view>
 
 #include "uPDFDocument.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s IN.pdf OUT.pdf\n", argv[0]);
+  const bool incremental = argc == 4 && std::string_view(argv[3]) == "--incremental";
+  if (argc != 3 && !incremental) {
+    std::fprintf(stderr, "usage: %s IN.pdf OUT.pdf [--incremental]\n", argv[0]);
     return 2;
   }
   TPDFDocument doc;
@@ -16,7 +19,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   doc.StampModDate();
-  if (!doc.SaveToFile(argv[2])) {
+  if (!(incremental ? doc.SaveIncrementalToFile(argv[2]) : doc.SaveToFile(argv[2]))) {
     std::fprintf(stderr, "cannot save %s\n", argv[2]);
     return 1;
   }

@@ -39,6 +39,16 @@ int TryPassword(TTessoran& lib, const std::string& password);
 // Adds the --password option of the commands that open a file.
 void AddPasswordOption(CLI::App* cmd, std::string& password);
 
+// How a command that changes a document saves it: a full rewrite, an incremental update, or
+// an incremental update only when the document holds a signature (which a rewrite breaks).
+enum class TSaveMode { Full, Incremental, Signed };
+// Adds --incremental and --full (Signed stays when neither is given).
+void AddSaveModeOptions(CLI::App* cmd, TSaveMode& mode);
+// Sets lib's save mode for the selected document. Signed chooses the update for a signed
+// document and says so on stderr; when such a document cannot take one, it says why and falls
+// back to a rewrite. False (FailureText set) when Incremental was asked for and cannot be.
+bool ChooseSaveMode(TTessoran& lib, TSaveMode mode);
+
 void AddInfoCommand(CLI::App& app, TCliContext& context);
 void AddSaveCommand(CLI::App& app, TCliContext& context);
 void AddEncryptCommand(CLI::App& app, TCliContext& context);

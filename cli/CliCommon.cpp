@@ -67,3 +67,26 @@ bool OpenDocument(TTessoran& lib, const std::string& path, const std::string& pa
   else Fail("cannot read " + path + ": " + refusal);
   return false;
 }
+
+void AddSaveModeOptions(CLI::App* cmd, TSaveMode& mode) {
+  CLI::Option* incremental = cmd->add_flag_callback(
+      "--incremental", [&mode] { mode = TSaveMode::Incremental; },
+      "Keep FILE's bytes and append the changes as an incremental update (the default for a signed form)");
+  CLI::Option* full = cmd->add_flag_callback(
+      "--full", [&mode] { mode = TSaveMode::Full; }, "Write the whole file again, even for a signed form (breaks its signatures)");
+  incremental->excludes(full);
+}
+
+bool ChooseSaveMode(TTessoran& lib, TSaveMode mode) {
+  if (mode == TSaveMode::Full) return lib.SetIncrementalSave(0) != 0;
+  if (mode == TSaveMode::Signed && lib.HasSignature() != 1) return lib.SetIncrementalSave(0) != 0;
+  if (lib.CanSaveIncrementally() == 1) {
+    if (mode == TSaveMode::Signed)
+      std::cerr << "tessoran: the form is signed: saving incrementally, so that its signatures stay valid\n";
+    return lib.SetIncrementalSave(1) != 0;
+  }
+  if (mode == TSaveMode::Incremental) return false;
+  std::cerr << "tessoran: the form is signed but cannot be saved incrementally (" << lib.FailureText()
+            << "): writing the whole file, which invalidates its signatures\n";
+  return lib.SetIncrementalSave(0) != 0;
+}

@@ -10,6 +10,10 @@
 // show, up to its maximum length. Every assignment is checked before anything changes: a mistake
 // writes nothing.
 // Fields not named keep their values and appearances exactly.
+//
+// --incremental appends the changes to the input's bytes instead of writing the whole file
+// again; it is the default for a form that holds a signed signature field (or certification or
+// usage rights), since a rewrite would invalidate the signature. --full asks for the rewrite.
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -140,7 +144,7 @@ bool Apply(TTessoran& lib, const TAssignment& a) {
 }
 
 int RunFill(const std::string& file, const std::string& out, const std::string& password, bool viewerAppearances,
-            const std::vector<std::string>& texts) {
+            TSaveMode mode, const std::vector<std::string>& texts) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const std::string& text : texts) {
     std::string title, value;
@@ -188,6 +192,7 @@ int RunFill(const std::string& file, const std::string& out, const std::string& 
           return refused("cannot draw " + Quoted(a.Title));
       }
   }
+  if (!ChooseSaveMode(lib, mode)) return WriteFailed(lib, out);
   if (!lib.SaveToFile(out)) return WriteFailed(lib, out);
   return kExitOk;
 }
@@ -200,17 +205,19 @@ void AddFillCommand(CLI::App& app, TCliContext& context) {
   auto out = std::make_shared<std::string>();
   auto password = std::make_shared<std::string>();
   auto viewer = std::make_shared<bool>(false);
+  auto mode = std::make_shared<TSaveMode>(TSaveMode::Signed);
   auto assignments = std::make_shared<std::vector<std::string>>();
   cmd->add_option("FILE", *file, "PDF file to read")->required();
   cmd->add_option("-o,--output", *out, "File to write")->required();
   AddPasswordOption(cmd, *password);
   cmd->add_flag("--viewer-appearances", *viewer,
                 "Remove the filled fields' appearances and ask viewers to draw them (/NeedAppearances true)");
+  AddSaveModeOptions(cmd, *mode);
   cmd->add_option("ASSIGNMENTS", *assignments,
                   "TITLE=VALUE: the field with the full title TITLE gets VALUE; repeat TITLE to select several "
                   "options of a multiple-selection list")
       ->required();
-  cmd->callback([&context, file, out, password, viewer, assignments] {
-    context.ExitCode = RunFill(*file, *out, *password, *viewer, *assignments);
+  cmd->callback([&context, file, out, password, viewer, mode, assignments] {
+    context.ExitCode = RunFill(*file, *out, *password, *viewer, *mode, *assignments);
   });
 }

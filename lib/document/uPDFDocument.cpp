@@ -91,6 +91,12 @@ void TPDFDocument::Clear() {
   ScanSawPages_ = false;
   Unreadable_ = false;
   DroppedObjects_ = false;
+  NewestSection_ = -1;
+  NewestIsStream_ = false;
+  SourceRewritten_ = false;
+  SourceEncryptText_.clear();
+  LinearizationNum_ = 0;
+  RemovedSource_.clear();
 }
 
 void TPDFDocument::SetSecurityHandler(std::unique_ptr<TPDFSecurityHandler> handler) {
@@ -180,6 +186,8 @@ void TPDFDocument::RemoveObject(int32_t num, int32_t gen) {
   auto it = Index_.find(SlotKey(num, gen));
   if (it == Index_.end()) return;
   TPDFIndObj* slot = it->second;
+  // An incremental update marks the number free.
+  if (slot->FromSource) RemovedSource_.emplace_back(num, gen);
   Index_.erase(it);
   if (num >= Highest_) HighestStale_ = true;
   for (auto s = Store_.begin(); s != Store_.end(); ++s) {

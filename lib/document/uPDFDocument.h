@@ -269,6 +269,29 @@ class TPDFDocument {
   // The whole file as bytes; empty when writing fails.
   TBytes SaveToString();
 
+  // ---- incremental updates (uPDFDocument_Incremental.cpp) ----
+  // An incremental update (ISO 32000-1, 7.5.6) writes the source bytes unchanged, then every
+  // object that is new or differs from its source text (an object parsed and left as it was
+  // is not written), free entries for source objects removed, a cross-reference section of
+  // the kind of the source's newest one (table or stream) and a trailer whose Prev names that
+  // section. Bytes a signature covers stay as they were, so the signature stays valid for its
+  // revision. Objects of an encrypted document are encrypted with its key; /ID and /Encrypt
+  // stay as they are.
+  // Why an incremental update of this document cannot be written, as a sentence for the user;
+  // empty when it can (a full save can still be refused: SaveRefusal).
+  std::string IncrementalRefusal();
+  bool SaveIncrementalTo(TPDFOutput& out);
+  // Through a temporary file and a rename, like SaveToFile: saving onto the source file is
+  // safe, and the target is the old file or the complete new one.
+  bool SaveIncrementalToFile(const std::string& fileName);
+  TBytes SaveIncrementalToString();
+  // Numbers of the objects the next incremental update would write (new and changed ones),
+  // ascending.
+  std::vector<int32_t> ChangedObjectNumbers();
+  // The interactive form holds a signed signature field (/FT /Sig with a /V), or the catalog
+  // carries /Perms (certification or usage rights): a full rewrite would invalidate them.
+  bool HoldsSignature();
+
   // Sets one document information entry; value is Windows-1252 text, or UTF-16BE behind
   // FE FF. Encrypted documents are left unchanged.
   void SetInfoString(std::string_view key, std::string_view value);
@@ -340,6 +363,9 @@ class TPDFDocument {
   bool FindMemberBytes(const TPDFIndObj& slot, TBytes& bytes);
 
   void WriteObject(TPDFOutput& out, TPDFIndObj& slot, TPDFSecurityState state, int32_t& gen);
+  // Whether the slot must be written by an incremental update: new, unloaded, or parsed with a
+  // text other than that of a fresh parse of its source.
+  bool SlotChanged(TPDFIndObj& slot);
   // The text of a parsed object of a handled document, its strings and streams encrypted.
   TBytes EncryptedText(TPDFIndObj& slot);
   std::string NowDateText() const;
@@ -376,6 +402,13 @@ class TPDFDocument {
   bool ScanSawPages_ = false;        // a repair scan met page objects
   bool Unreadable_ = false;          // see TPDFSaveRefusal::Unreadable
   bool DroppedObjects_ = false;      // see TPDFSaveRefusal::ObjectNumbers
+  // What an incremental update builds on (set by a load, cleared by Clear).
+  int64_t NewestSection_ = -1;        // where the source's newest cross-reference section starts
+  bool NewestIsStream_ = false;
+  bool SourceRewritten_ = false;      // the source is a rewrite of the loaded file (ReloadThroughMemory)
+  TBytes SourceEncryptText_;          // the trailer's /Encrypt at load, as text
+  int32_t LinearizationNum_ = 0;      // the linearization dictionary emptied at load (a full save's concern)
+  std::vector<std::pair<int32_t, int32_t>> RemovedSource_;  // (number, generation) of source objects removed
   std::string FailureReason_;
   int ParseDepth_ = 0;
   bool Modified_ = false;    // changed through BeginChange or MarkModified since loaded

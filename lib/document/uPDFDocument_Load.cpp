@@ -183,6 +183,7 @@ bool TPDFDocument::LoadSteps(std::string_view password, bool& opened) {
   if (sound && !CatalogSound()) sound = false;
   if (!sound && !Repair(password) && !tableRead) return false;
   Unreadable_ = CatalogUnreadable();
+  if (TPDFObject* encrypt = Trailer_->GetValue("Encrypt", false)) SourceEncryptText_ = encrypt->ToText();
   // The page tree selects its first page once it can prepare pages.
   RebuildPageTree();
   DetectLinearization();
@@ -241,6 +242,8 @@ bool TPDFDocument::ReadCrossReference() {
   TableDamaged_ = reader.Damaged();
   TableBoundaries_ = reader.DataBoundaries();
   TableXRefStreams_ = reader.XRefStreamObjects();
+  NewestSection_ = reader.NewestSection();
+  NewestIsStream_ = reader.NewestIsStream();
   return ok;
 }
 
@@ -280,6 +283,7 @@ void TPDFDocument::BuildStore(const std::vector<int32_t>& boundaries) {
     slot->SourceOffset = item.Offset;
     slot->SourceLength = static_cast<int32_t>(std::max<int64_t>(0, end - item.Offset));
     slot->Compressed = item.Compressed;
+    slot->FromSource = true;
     if (item.Compressed) HasMembers_ = true;
     slot->ContainerNum = item.ContainerNum;
     slot->Index = item.Index;
@@ -308,6 +312,7 @@ void TPDFDocument::DetectLinearization() {
   TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
   if (!dict || !dict->Contains("Linearized")) return;
   Linearized = true;
+  LinearizationNum_ = num;
   // No saved file is linearized; its parameters would describe the old layout.
   dict->Clear();
 }

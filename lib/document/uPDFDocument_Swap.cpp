@@ -117,5 +117,8 @@ bool TPDFDocument::ReloadThroughMemory(bool always) {
   }
   Init();
   Clear();
-  return LoadFromString(std::move(bytes));
+  const bool loaded = LoadFromString(std::move(bytes));
+  // The source no longer holds the loaded file's bytes: no update can be appended to them.
+  SourceRewritten_ = true;
+  return loaded;
 }

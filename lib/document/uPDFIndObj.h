@@ -44,6 +44,7 @@ class TPDFIndObj {
   TBytes Text;
   bool InSwapFile = false;  // the unloaded text went to the document's swap file
   bool Compressed = false;  // member of an object stream of the source
+  bool FromSource = false;  // built from the source's cross-reference data at load
   int32_t ContainerNum = 0;
   int32_t Index = 0;
 

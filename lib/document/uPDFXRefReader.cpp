@@ -123,10 +123,15 @@ int TPDFXRefReader::ReadSectionNear(int32_t offset, int depth) {
     while (ok && s > 0 && IsDigit(Source_[s - 1])) --s;
     ok = ok && s < r;
     int64_t objStart = ok ? s : std::max<int64_t>(0, offset);
+    if (NewestSection_ < 0) {
+      NewestSection_ = objStart;
+      NewestIsStream_ = true;
+    }
     return ReadXRefStream(objStart, p + 4, depth) ? 1 : 0;
   }
   if (xref != std::string_view::npos && (obj == std::string_view::npos || obj > xref)) {
     Boundaries_.insert(static_cast<int32_t>(windowStart + static_cast<int64_t>(xref)));
+    if (NewestSection_ < 0) NewestSection_ = windowStart + static_cast<int64_t>(xref);
     return ReadXRefTable(windowStart + static_cast<int64_t>(xref) + 4, depth) ? 1 : 0;
   }
   return -1;

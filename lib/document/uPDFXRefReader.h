@@ -69,6 +69,12 @@ class TPDFXRefReader {
   // not be decoded or ran short.
   bool Damaged() const { return Damaged_; }
 
+  // Where the newest section was found (the "xref" keyword, or the start of the
+  // cross-reference stream object) and whether it is a stream; -1 when none was found. An
+  // incremental update points its Prev there and writes a section of the same kind.
+  int64_t NewestSection() const { return NewestSection_; }
+  bool NewestIsStream() const { return NewestIsStream_; }
+
  private:
   bool ReadSectionAt(int32_t offset, int depth);
   // 1: the section was read with its chain; 0: it failed; -1: no section keyword near offset.
@@ -89,6 +95,8 @@ class TPDFXRefReader {
   std::string_view Source_;
   int32_t HeaderOffset_ = 0;
   bool Damaged_ = false;
+  int64_t NewestSection_ = -1;
+  bool NewestIsStream_ = false;
   std::set<int32_t> Visited_;
   std::set<int32_t> Boundaries_;
   std::vector<std::pair<int32_t, int32_t>> XRefStreams_;

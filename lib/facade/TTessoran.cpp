@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "uPDFDirectAccess.h"
 #include "uPDFDocument.h"
 #include "uPDFRandom.h"
 #include "uPDFTextUtils.h"

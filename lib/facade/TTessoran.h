@@ -19,11 +19,13 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+class TPDFDirectAccess;
 class TPDFDocument;
 class TPDFFont;
 class TPDFField;
@@ -54,6 +56,21 @@ class TTessoran {
   // could not be read from the source, or the source numbers objects beyond what a file can
   // hold (FailureText says which).
   static constexpr int32_t kErrorUnsavable = 107;
+  // An incremental save refused: the selected document cannot take an update appended to the
+  // bytes it was loaded from (FailureText says why). Nothing was written.
+  static constexpr int32_t kErrorNotIncremental = 108;
+  // File-level operations and direct access (the input and output are files, not documents
+  // of this object).
+  static constexpr int32_t kErrorInputOpen = 401;         // the input file cannot be opened
+  static constexpr int32_t kErrorOutputDelete = 402;      // the output exists and cannot be replaced
+  static constexpr int32_t kErrorOutputWrite = 403;       // the output cannot be created or written
+  static constexpr int32_t kErrorInputPassword = 404;     // the password does not open the input
+  static constexpr int32_t kErrorInputNotEncrypted = 405; // DecryptFile: nothing to decrypt
+  static constexpr int32_t kErrorInputEncrypted = 406;    // EncryptFile: already encrypted
+  static constexpr int32_t kErrorFileStrength = 407;      // EncryptFile: strength out of range
+  static constexpr int32_t kErrorFilePermissions = 408;   // EncryptFile: the check byte does not match
+  static constexpr int32_t kErrorInputNotPDF = 409;       // the input cannot be read as a PDF file
+  static constexpr int32_t kErrorDirectHandle = 501;      // DASaveAsFile: no such handle
   static constexpr int32_t kErrorSaveEmpty = 999;  // SaveToString produced no bytes
 
   // Measurement units (SetMeasurementUnits).
@@ -104,6 +121,57 @@ class TTessoran {
   int32_t SetUnicodeText(int32_t on);
   int32_t UnicodeText() const { return UnicodeText_ ? 1 : 0; }
 
+  // ---- files (TTessoran_Files.cpp) ----
+  // Each works on files without adding a document to the list, sets the last error to 0 on
+  // entry and to one of the codes 401 to 409 on failure, and calls the progress callback.
+  // Outputs are written through a temporary file and a rename (the output may be the input).
+  // strength: 0 RC4 40 bits, 1 RC4 128 bits, 2 AES 128 bits, 3 AES 256 bits; permissions as
+  // Encrypt takes them.
+  int32_t EncryptFile(const std::string& input, const std::string& output, const std::string& ownerPassword,
+                      const std::string& userPassword, int32_t strength, int32_t permissions);
+  int32_t DecryptFile(const std::string& input, const std::string& output, const std::string& password);
+  // The decoded content of page (1-based) of the input, streams ended by line breaks; empty
+  // when there is no such page.
+  std::string ExtractFilePageContent(const std::string& input, const std::string& password, int32_t page);
+  // Reads the input's facts into a new analysis; its ID (never 0), or 0.
+  int32_t AnalyseFile(const std::string& input, const std::string& password);
+  // One fact of an analysis: 0 the file name, 1 the version, 2 the page count, 3 encrypted
+  // (0 no, 1 yes), 4 linearized, 5 the number of form fields, 6 Author, 7 Title, 8 Subject,
+  // 9 Keywords, 10 Creator, 11 Producer, 12 CreationDate, 13 ModDate, 14 repaired, 15 signed
+  // (as HasSignature); empty for another key or an unknown ID.
+  std::string GetAnalysisInfo(int32_t analysisID, int32_t key);
+  int32_t DeleteAnalysis(int32_t analysisID);
+
+  // ---- direct access (TTessoran_DirectAccess.cpp) ----
+  // A file opened for page-level work, named by a handle (never 0) until DACloseFile,
+  // DAAppendFile or DASaveAsFile. Pages are named by the values DAFindPage and DANewPage give,
+  // valid while the handle is open. A bad handle or page gives 0 or an empty text. Sizes are
+  // points; information keys are entry names ("Title"), texts cross as the other texts do.
+  int32_t DAOpenFile(const std::string& fileName, const std::string& password);
+  int32_t DACloseFile(int32_t handle);
+  // Appends the changes to the file as an incremental update (through a temporary file and a
+  // rename), then closes the handle; 0 when writing failed (the file is untouched, FailureText
+  // says why; the handle stays open).
+  int32_t DAAppendFile(int32_t handle);
+  // Writes every object to fileName, then closes the handle; 0 with last error 501 or 403.
+  int32_t DASaveAsFile(int32_t handle, const std::string& fileName);
+  int32_t DAGetPageCount(int32_t handle);
+  int32_t DAFindPage(int32_t handle, int32_t pageNumber);
+  double DAGetPageWidth(int32_t handle, int32_t page);
+  double DAGetPageHeight(int32_t handle, int32_t page);
+  int32_t DASetPageSize(int32_t handle, int32_t page, double width, double height);
+  int32_t DANewPage(int32_t handle);
+  // The new page count.
+  int32_t DANewPages(int32_t handle, int32_t count);
+  int32_t DAHidePage(int32_t handle, int32_t page);
+  int32_t DAMovePage(int32_t handle, int32_t page, int32_t position);
+  int32_t DAPageRotation(int32_t handle, int32_t page);
+  // angle a multiple of 90; relative nonzero adds it to the current rotation.
+  int32_t DARotatePage(int32_t handle, int32_t page, int32_t angle, int32_t relative);
+  std::string DAGetPageContent(int32_t handle, int32_t page);
+  std::string DAGetInformation(int32_t handle, const std::string& key);
+  int32_t DASetInformation(int32_t handle, const std::string& key, const std::string& value);
+
   // ---- documents (TTessoran_Documents.cpp) ----
   int32_t DocumentCount() const { return static_cast<int32_t>(Documents_.size()); }
   // The handle of the index-th document (1-based), 0 outside 1..DocumentCount.
@@ -120,7 +188,7 @@ class TTessoran {
   int32_t LoadFromStream(std::istream& in);
   int32_t LoadFromString(const std::string& bytes);
   // Writes through a temporary file beside the target, so the target is the old file or the
-  // new one whatever happens. 0 when nothing was written: the last error is 105 or 107 for a
+  // new one whatever happens. 0 when nothing was written: the last error is 105, 107 or 108 for a
   // refused save, 0 when the file system failed; FailureText says why in every case.
   int32_t SaveToFile(const std::string& fileName);
   std::string SaveToString();
@@ -128,6 +196,24 @@ class TTessoran {
   // Why the last load or save of this object failed, as text for the user ("not a PDF
   // file", "No space left on device", ...); empty after a load or save that succeeded.
   std::string FailureText() const { return FailureText_; }
+  // The save mode, full rewrite (0, the default) or incremental update (nonzero), for every
+  // later SaveToFile, SaveToString and SaveToStream of this object until set again. An
+  // incremental save writes the bytes the selected document was loaded from unchanged, then
+  // only the objects that are new or were changed, a cross-reference section of the kind of
+  // the file's newest one (table or stream) and a trailer whose /Prev names that section
+  // (ISO 32000-1, 7.5.6); in an encrypted document the new objects are encrypted with its
+  // key. It keeps digital signatures and usage rights valid (they cover the bytes of their
+  // revision) and writes little for a small change. Saving onto the file the document was
+  // loaded from is safe. A document made here, repaired at load, rewritten in memory or whose
+  // encryption was changed cannot be saved so: the save returns 0 (or nothing) with last
+  // error 108 and FailureText saying why, and writes nothing. Returns 1.
+  int32_t SetIncrementalSave(int32_t on);
+  int32_t IncrementalSave() const { return Incremental_ ? 1 : 0; }
+  // 1 when the selected document can be saved incrementally; else 0 and FailureText says why.
+  int32_t CanSaveIncrementally();
+  // 1 when the selected document holds a signed signature field, or certification or usage
+  // rights (/Perms): a full rewrite would invalidate them, an incremental save keeps them.
+  int32_t HasSignature();
   // 1 when the selected document's cross-reference data were damaged and its object index was
   // rebuilt from a scan of the file (saving it writes a clean file); else 0.
   int32_t Repaired();
@@ -538,4 +624,15 @@ class TTessoran {
   int32_t ProgressFileCount_ = 1;
   int32_t LastProgress_ = -1;
   bool UnicodeText_ = false;
+  bool Incremental_ = false;
+  // Direct-access files and analyses by handle.
+  std::map<int32_t, std::unique_ptr<TPDFDirectAccess>> DirectAccess_;
+  int32_t NextDirectHandle_ = 1;
+  std::map<int32_t, std::vector<std::string>> Analyses_;
+  int32_t NextAnalysis_ = 1;
+  TPDFDirectAccess* FindDirect(int32_t handle);
+  // Loads a file for a file-level operation; false with the last error set.
+  bool LoadInput(TPDFDocument& doc, const std::string& input, const std::string& password);
+  // Writes doc to output; false with the last error set.
+  bool WriteOutput(TPDFDocument& doc, const std::string& output);
 };

@@ -97,7 +97,7 @@ int32_t TTessoran::SaveToFile(const std::string& fileName) {
   const int32_t saved = Guarded(0, [&] {
     TPDFDocument& doc = Doc();
     doc.StampModDate();
-    if (doc.SaveToFile(fileName)) return 1;
+    if (Incremental_ ? doc.SaveIncrementalToFile(fileName) : doc.SaveToFile(fileName)) return 1;
     FailureText_ = doc.FailureReason();
     return 0;
   });
@@ -112,12 +112,30 @@ std::string TTessoran::SaveToString() {
   std::string bytes = Guarded(std::string(), [&] {
     TPDFDocument& doc = Doc();
     doc.StampModDate();
-    std::string written = doc.SaveToString();
+    std::string written = Incremental_ ? doc.SaveIncrementalToString() : doc.SaveToString();
     if (written.empty()) FailureText_ = doc.FailureReason();
     return written;
   });
   if (bytes.empty()) LastError_ = kErrorSaveEmpty;
   return bytes;
+}
+
+int32_t TTessoran::SetIncrementalSave(int32_t on) {
+  Incremental_ = on != 0;
+  return 1;
+}
+
+int32_t TTessoran::CanSaveIncrementally() {
+  FailureText_ = Guarded(std::string("the document could not be examined"), [&] {
+    TPDFDocument& doc = Doc();
+    const TPDFSaveRefusal refusal = doc.SaveRefusal();
+    return refusal != TPDFSaveRefusal::None ? doc.SaveRefusalText(refusal) : doc.IncrementalRefusal();
+  });
+  return FailureText_.empty() ? 1 : 0;
+}
+
+int32_t TTessoran::HasSignature() {
+  return Guarded(0, [&] { return Doc().HoldsSignature() ? 1 : 0; });
 }
 
 int32_t TTessoran::Repaired() {

@@ -25,7 +25,13 @@ bool TTessoran::ChangeAllowed() { return Doc().BeginChange(); }
 
 bool TTessoran::SaveAllowed() {
   const TPDFSaveRefusal refusal = Guarded(TPDFSaveRefusal::None, [this] { return Doc().SaveRefusal(); });
-  if (refusal == TPDFSaveRefusal::None) return true;
+  if (refusal == TPDFSaveRefusal::None) {
+    if (!Incremental_) return true;
+    FailureText_ = Guarded(std::string("the document could not be examined"), [&] { return Doc().IncrementalRefusal(); });
+    if (FailureText_.empty()) return true;
+    LastError_ = kErrorNotIncremental;
+    return false;
+  }
   LastError_ = refusal == TPDFSaveRefusal::Encrypted ? kErrorEncryptedUnchangeable : kErrorUnsavable;
   FailureText_ = Guarded(std::string(), [&] { return Doc().SaveRefusalText(refusal); });
   return false;
@@ -123,4 +129,56 @@ int32_t TTessoran::EncryptWithFingerprint(const std::string& fingerprint) {
     return 0;
   }
   return Guarded(0, [&] { return Doc().Security().ApplyFingerprint(Doc(), fingerprint) ? 1 : 0; });
+}
+
+int32_t TTessoran::EncryptFile(const std::string& input, const std::string& output, const std::string& ownerPassword,
+                               const std::string& userPassword, int32_t strength, int32_t permissions) {
+  LastError_ = kErrorNone;
+  FailureText_.clear();
+  if (strength < 0 || strength >= kStrengthCount) {
+    LastError_ = kErrorFileStrength;
+    return 0;
+  }
+  if (!CheckByteMatches(permissions)) {
+    LastError_ = kErrorFilePermissions;
+    return 0;
+  }
+  return Guarded(0, [&] {
+    std::unique_ptr<TPDFDocument> doc = MakeDocument();
+    if (!LoadInput(*doc, input, std::string())) {
+      // A file locked by a password is encrypted: that is the answer, not the lock.
+      if (LastError_ == kErrorInputPassword) LastError_ = kErrorInputEncrypted;
+      return 0;
+    }
+    if (doc->SecurityState() != TPDFSecurityState::None) {
+      LastError_ = kErrorInputEncrypted;
+      return 0;
+    }
+    const auto basic = static_cast<uint8_t>(permissions & 0x0F);
+    const auto extended = static_cast<uint8_t>((permissions >> 4) & 0x0F);
+    if (!doc->Security().SetupEncryption(*doc, ownerPassword, userPassword, basic, extended, kStrengths[strength])) {
+      LastError_ = kErrorOutputWrite;
+      FailureText_ = "the encryption could not be set up";
+      return 0;
+    }
+    return WriteOutput(*doc, output) ? 1 : 0;
+  });
+}
+
+int32_t TTessoran::DecryptFile(const std::string& input, const std::string& output, const std::string& password) {
+  LastError_ = kErrorNone;
+  FailureText_.clear();
+  return Guarded(0, [&] {
+    std::unique_ptr<TPDFDocument> doc = MakeDocument();
+    if (!LoadInput(*doc, input, password)) return 0;
+    if (doc->SecurityState() == TPDFSecurityState::None) {
+      LastError_ = kErrorInputNotEncrypted;
+      return 0;
+    }
+    if (!doc->Security().RemoveEncryption(*doc)) {
+      LastError_ = kErrorInputPassword;
+      return 0;
+    }
+    return WriteOutput(*doc, output) ? 1 : 0;
+  });
 }

@@ -3,12 +3,14 @@
 // and widget states from both. Then one text field changed: the others still are.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <fstream>
 
 #include "AppTestSupport.h"
 #include "CorpusTruth.h"
 #include "FieldStates.h"
+#include "TFormTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +83,28 @@ TEST_F(CorpusRoundTripTest, SavingUnchangedKeepsEveryField) {
   EXPECT_EQ(differences, "") << "pypdf reads the unchanged saves differently";
   std::printf("forms saved unchanged and with one change: %d (%d fields)\n", forms, fields);
   EXPECT_GT(forms, 0);
+}
+
+// Signed forms are saved as incremental updates: the signed bytes stay, and the status line
+// says so.
+TEST_F(CorpusRoundTripTest, SignedFormsSaveIncrementally) {
+  REQUIRE_CORPUS();
+  int saved = 0;
+  for (const char* name : {"qpdf-digitally-signed.pdf", "pdfcpu-signatures-adbe.pkcs7.detached-sample2.pdf"}) {
+    SCOPED_TRACE(name);
+    const fs::path source = testsupport::CorpusDir() / name;
+    if (!fs::exists(source)) continue;
+    Dialogs = apptest::TScriptedDialogs();
+    TForm1 form(&Dialogs);
+    ASSERT_TRUE(form.OpenFile(QString::fromStdString(source.string())));
+    const std::string bytes = Saved(form, std::string("signed-") + name);
+    ASSERT_FALSE(bytes.empty()) << Dialogs.Messages.join(u'\n').toStdString();
+    const std::string original = testsupport::ReadFileBytes(source);
+    EXPECT_EQ(bytes.compare(0, original.size(), original), 0);
+    EXPECT_EQ(form.StatusLabel()->text(), QString::fromLatin1(kSavedIncrementally));
+    ++saved;
+  }
+  EXPECT_GT(saved, 0);
 }
 
 }  // namespace

@@ -12,7 +12,10 @@ the text a person reads (a multiple-selection list also its first), by title, wi
 drawing the appearances (the default). The written file must pass "qpdf --check" (unless the
 input fails it too, truth.json), pypdf must read every value back (a choice as its export
 value), "pdftk dump_data_fields" every text and state, and pdftotext must show the script
-text and the marker of every visible text field wide enough to show them on one line. Encrypted inputs are filled with their password and read with it;
+text and the marker of every visible text field wide enough to show them on one line. The same
+fill in the other save mode (--incremental, or --full for a signed form, which is filled
+incrementally by default) must give the same pypdf values, and the incremental file must begin
+with the input's bytes. Encrypted inputs are filled with their password and read with it;
 an encryption the library cannot handle must be refused with exit 1 and one message line.
 A peer that runs past its time limit is reported as skipped, not failed.
 Prints one FAIL line per problem and "N files, N failed"; exit status 1 on any failure.
@@ -148,6 +151,24 @@ def check_file(tool, corpus, row, truth, tmp):
     if rc != 0:
         return ["%s: fill exit %s %r" % (row["file"], rc, err[:200])]
     problems = []
+    # The other save mode must give the same values; the incremental file starts with the
+    # input's bytes. Signed forms are saved incrementally by default, others rewritten.
+    signed = "saving incrementally" in err
+    other = os.path.join(tmp, "other-" + row["file"])
+    rc, _, err2 = run([tool, "fill", path, "-o", other, "--full" if signed else "--incremental"] + pwargs +
+                      ["%s=%s" % (t, v) for t, values, _, _ in todo for v in values])
+    if rc == 0:
+        incremental = dest if signed else other
+        with open(path, "rb") as a, open(incremental, "rb") as b:
+            original = a.read()
+            if b.read(len(original)) != original:
+                problems.append("the incremental fill changed the input's bytes")
+        rc, pout, _ = run(["/usr/bin/python3", "-c", PYPDF_VALUES, dest, pw or ""])
+        rc2, pout2, _ = run(["/usr/bin/python3", "-c", PYPDF_VALUES, other, pw or ""])
+        if rc == 0 and rc2 == 0 and json.loads(pout)["values"] != json.loads(pout2)["values"]:
+            problems.append("pypdf reads other values after an incremental fill than after a full one")
+    elif signed or "repaired" not in err2:
+        problems.append("fill %s exit %s %r" % ("--full" if signed else "--incremental", rc, err2[:200]))
     qpw = ["--password=" + pw] if pw else []
     rc, qout, _ = run(["qpdf"] + qpw + ["--check", dest])
     if rc == 2 and truth.get("qpdf", {}).get("check", {}).get("exit") == 0:

@@ -1,0 +1,254 @@
+#include "uPDFDirectAccess.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "uPDFPageTree.h"
+
+namespace {
+
+constexpr double kNewPageWidth = 612;
+constexpr double kNewPageHeight = 792;
+constexpr int32_t kQuarterTurn = 90;
+constexpr int32_t kFullTurn = 360;
+
+}  // namespace
+
+std::unique_ptr<TPDFDirectAccess> TPDFDirectAccess::Open(const std::string& path, std::string_view password, std::string& why) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    why = "no such file";
+    return nullptr;
+  }
+  std::unique_ptr<TPDFDirectAccess> access(new TPDFDirectAccess());
+  access->Path_ = path;
+  TPDFDocument& doc = access->Doc_;
+  if (!doc.LoadFromFile(path, password)) {
+    why = doc.FailureReason();
+    return nullptr;
+  }
+  switch (doc.ChangeBlock()) {
+    case TPDFChangeBlock::None: break;
+    case TPDFChangeBlock::PasswordRequired: why = "the password does not open the file"; return nullptr;
+    default: why = TPDFDocument::ChangeBlockMessage(doc.ChangeBlock()); return nullptr;
+  }
+  if (!doc.GetPagesRoot()) {
+    why = "the file has no page tree";
+    return nullptr;
+  }
+  return access;
+}
+
+int32_t TPDFDirectAccess::PageCount() { return Doc_.PageTree().Count(); }
+
+int32_t TPDFDirectAccess::Handle(int32_t n) {
+  TPDFPageTree& tree = Doc_.PageTree();
+  tree.SelectPage(n);
+  if (tree.CurrentPage() != n || !tree.CurrentPageDictionary()) return 0;
+  const int32_t num = tree.CurrentPageObjNum();
+  if (num <= 0) return 0;  // a page that is no indirect object cannot be named
+  Pages_[num] = tree.CurrentPageGenNum();
+  return num;
+}
+
+int32_t TPDFDirectAccess::FindPage(int32_t n) {
+  if (n < 1 || n > PageCount()) return 0;
+  return Handle(n);
+}
+
+TPDFDictionary* TPDFDirectAccess::Page(int32_t page) {
+  const auto it = Pages_.find(page);
+  if (it == Pages_.end()) return nullptr;
+  TPDFIndObj* slot = Doc_.FindObject(it->first, it->second);
+  TPDFObject* value = slot ? slot->GetValue() : nullptr;
+  TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
+  return dict && dict->GetType() == "Page" ? dict : nullptr;
+}
+
+TPDFObject* TPDFDirectAccess::Inherited(TPDFDictionary* page, std::string_view key) {
+  TPDFDictionary* node = page;
+  for (int depth = 0; node && depth < TPDFPageTree::kMaxTreeDepth; ++depth) {
+    if (TPDFObject* value = node->GetValue(key, true)) return value;
+    node = node->GetDictionary("Parent");
+  }
+  return nullptr;
+}
+
+double TPDFDirectAccess::BoxDimension(int32_t page, int index) {
+  TPDFDictionary* dict = Page(page);
+  if (!dict) return 0;
+  TPDFObject* box = Inherited(dict, "MediaBox");
+  TPDFArray* a = box ? box->AsArray() : nullptr;
+  if (!a || a->Count() < 4) return index == 0 ? TPDFPageTree::kDefaultWidth : TPDFPageTree::kDefaultHeight;
+  auto number = [a](int i) {
+    TPDFObject* v = a->ItemResolved(i);
+    return v && v->Kind() == TPDFKind::Numeric ? static_cast<TPDFNumeric*>(v)->Value : 0.0;
+  };
+  return std::fabs(number(index + 2) - number(index));
+}
+
+double TPDFDirectAccess::PageWidth(int32_t page) { return BoxDimension(page, 0); }
+double TPDFDirectAccess::PageHeight(int32_t page) { return BoxDimension(page, 1); }
+
+bool TPDFDirectAccess::SetPageSize(int32_t page, double width, double height) {
+  TPDFDictionary* dict = Page(page);
+  if (!dict || !(width > 0) || !(height > 0) || !Doc_.BeginChange()) return false;
+  TPDFStructure& pool = Doc_.Parser();
+  for (const char* key : {"MediaBox", "CropBox"}) {
+    TPDFArray* box = pool.NewArray();
+    for (double v : {0.0, 0.0, width, height}) box->Add(pool.NewNumber(v));
+    dict->SetValue(key, box);
+  }
+  return true;
+}
+
+int32_t TPDFDirectAccess::NewPages(int32_t count) {
+  if (count < 1 || !Doc_.BeginChange()) return 0;
+  TPDFPageTree& tree = Doc_.PageTree();
+  const int32_t before = tree.Count();
+  tree.InsertPages(before + 1, count, kNewPageWidth, kNewPageHeight);
+  const int32_t after = tree.Count();
+  return after > before ? after : 0;
+}
+
+int32_t TPDFDirectAccess::NewPage() { return NewPages(1) ? Handle(PageCount()) : 0; }
+
+int32_t TPDFDirectAccess::PageNumber(TPDFDictionary* page) {
+  // Counted up the /Parent chain: the pages before the node in each parent's /Kids.
+  TPDFDictionary* root = Doc_.GetPagesRoot();
+  int64_t before = 0;
+  TPDFDictionary* node = page;
+  for (int depth = 0; node && depth < TPDFPageTree::kMaxTreeDepth; ++depth) {
+    if (node == root) break;
+    TPDFDictionary* parent = node->GetDictionary("Parent");
+    TPDFArray* kids = parent ? parent->GetArray("Kids") : nullptr;
+    if (!kids) return 0;
+    int i = 0;
+    for (; i < kids->Count(); ++i) {
+      TPDFObject* kid = kids->ItemResolved(i);
+      if (kid == node) break;
+      TPDFDictionary* k = kid ? kid->AsDictionary() : nullptr;
+      if (k) before += k->GetType() == "Pages" ? std::max(0.0, k->GetNumber("Count", 0)) : 1;
+    }
+    if (i == kids->Count()) return 0;
+    node = parent;
+  }
+  if (node != root || before >= PageCount()) return 0;
+  const auto n = static_cast<int32_t>(before + 1);
+  // Counts that do not add up: the walk from the root decides.
+  return Doc_.PageTree().FindPage(n) == page ? n : 0;
+}
+
+bool TPDFDirectAccess::HidePage(int32_t page) {
+  TPDFDictionary* dict = Page(page);
+  const int32_t n = dict ? PageNumber(dict) : 0;
+  if (n < 1 || !Doc_.BeginChange()) return false;
+  TPDFPageTree& tree = Doc_.PageTree();
+  tree.SelectPage(n);
+  tree.RemoveCurrentPage();
+  tree.ClearCache();
+  return PageNumber(dict) == 0;
+}
+
+bool TPDFDirectAccess::MovePage(int32_t page, int32_t position) {
+  TPDFDictionary* dict = Page(page);
+  const int32_t n = dict ? PageNumber(dict) : 0;
+  if (n < 1 || !Doc_.BeginChange()) return false;
+  Doc_.PageTree().MovePage(n, position);
+  Doc_.PageTree().ClearCache();
+  return PageNumber(dict) > 0;
+}
+
+int32_t TPDFDirectAccess::PageRotation(int32_t page) {
+  TPDFDictionary* dict = Page(page);
+  TPDFObject* rotate = dict ? Inherited(dict, "Rotate") : nullptr;
+  if (!rotate || rotate->Kind() != TPDFKind::Numeric) return 0;
+  const double value = static_cast<TPDFNumeric*>(rotate)->Value;
+  if (!std::isfinite(value)) return 0;
+  const auto quarters = static_cast<int64_t>(std::llround(value / kQuarterTurn));
+  return static_cast<int32_t>(((quarters % 4) + 4) % 4) * kQuarterTurn;
+}
+
+bool TPDFDirectAccess::RotatePage(int32_t page, int32_t angle, bool relative) {
+  TPDFDictionary* dict = Page(page);
+  if (!dict || angle % kQuarterTurn != 0 || !Doc_.BeginChange()) return false;
+  const int64_t total = (relative ? PageRotation(page) : 0) + int64_t{angle};
+  const auto normal = static_cast<int32_t>(((total % kFullTurn) + kFullTurn) % kFullTurn);
+  dict->SetValue("Rotate", Doc_.Parser().NewNumber(normal));
+  return true;
+}
+
+TBytes TPDFDirectAccess::PageContent(int32_t page) {
+  TPDFDictionary* dict = Page(page);
+  if (!dict) return {};
+  Doc_.PageTree().FlushDrawing();
+  const auto it = Pages_.find(page);
+  Doc_.DecryptReachable(it->first, it->second);
+  TPDFObject* contents = dict->GetValue("Contents", true);
+  std::vector<TPDFStream*> streams;
+  if (TPDFArray* a = contents ? contents->AsArray() : nullptr) {
+    for (int i = 0; i < a->Count(); ++i) {
+      TPDFObject* item = a->ItemResolved(i);
+      if (TPDFStream* s = item ? item->AsStream() : nullptr) streams.push_back(s);
+    }
+  } else if (TPDFStream* s = contents ? contents->AsStream() : nullptr) {
+    streams.push_back(s);
+  }
+  TBytes text;
+  for (TPDFStream* s : streams) {
+    TBytes data;
+    if (!s->DecodeData(data)) continue;
+    text += data;
+    if (text.empty() || text.back() != '\n') text.push_back('\n');
+  }
+  return text;
+}
+
+TBytes TPDFDirectAccess::Information(std::string_view key) {
+  // Reading must not create an information dictionary.
+  TPDFObject* info = Doc_.Trailer()->GetValue("Info", false);
+  if (info && info->Kind() == TPDFKind::IndRef) {
+    auto* ref = static_cast<TPDFIndRef*>(info);
+    TPDFIndObj* slot = Doc_.FindObject(ref->RefNum, ref->RefGen);
+    if (!slot) return {};
+    slot->EnsureDecrypted();
+    info = slot->GetValue();
+  }
+  TPDFDictionary* dict = info ? info->AsDictionary() : nullptr;
+  if (!dict) return {};
+  TPDFObject* value = dict->GetValue(key, true);
+  if (TPDFStream* s = value ? value->AsStream() : nullptr) {
+    TBytes data;
+    return s->DecodeData(data) ? data : TBytes();
+  }
+  return value && value->Kind() == TPDFKind::String ? static_cast<TPDFString*>(value)->Value : TBytes();
+}
+
+bool TPDFDirectAccess::SetInformation(std::string_view key, std::string_view pdfText) {
+  if (key.empty() || !Doc_.BeginChange()) return false;
+  // A file without /Info gets one.
+  TPDFIndObj* slot = Doc_.GetInfoObject();
+  if (!slot) return false;
+  slot->EnsureDecrypted();
+  TPDFObject* value = slot->GetValue();
+  TPDFDictionary* dict = value ? value->AsDictionary() : nullptr;
+  if (!dict) return false;
+  dict->SetValue(key, Doc_.Parser().NewString(pdfText));
+  return true;
+}
+
+bool TPDFDirectAccess::Append(std::string& why) {
+  if (!Doc_.SaveIncrementalToFile(Path_)) {
+    why = Doc_.FailureReason();
+    return false;
+  }
+  return true;
+}
+
+bool TPDFDirectAccess::SaveAs(const std::string& path, std::string& why) {
+  if (!Doc_.SaveToFile(path)) {
+    why = Doc_.FailureReason();
+    return false;
+  }
+  return true;
+}
