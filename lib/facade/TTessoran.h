@@ -430,6 +430,24 @@ class TTessoran {
   // later changes draw the appearances in the library.
   int32_t SetNeedAppearances(int32_t flag);
 
+  // ---- form data (TTessoran_FormData.cpp) ----
+  // One field's value apart from the form.
+  struct TFormValue {
+    std::string Title;                // full title
+    std::vector<std::string> Values;  // none: no value
+    bool List = false;                // a multiple-selection list's value: an array even with one item
+    bool State = false;               // a check box or radio state
+  };
+  // The value of every terminal field a person fills (text, check box, radio group, choice) of
+  // the selected document, in list order, each full title once.
+  std::vector<TFormValue> GetFormValues();
+  // The values as an FDF file (ISO 32000-1, 12.7.7), fields nested by the dots of their
+  // titles; empty when a text is not host text.
+  std::string FormValuesToFDF(const std::vector<TFormValue>& values);
+  // The values an FDF file carries (fields without /V left out); 0, with FailureText saying
+  // why, when the bytes are no FDF file.
+  int32_t FormValuesFromFDF(const std::string& bytes, std::vector<TFormValue>& values);
+
  private:
   struct TDocumentEntry {
     int32_t Handle = 0;
