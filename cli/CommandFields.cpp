@@ -35,6 +35,7 @@ struct TFieldRecord {
   // Choice fields: each option's export value and display text, and the selected options.
   std::vector<std::pair<std::string, std::string>> Options;
   std::vector<std::string> Selected;
+  std::vector<std::string> UnappliedScripts;  // triggers of scripts the library does not apply
 };
 
 constexpr int32_t kTypeChoice = 5;
@@ -60,6 +61,7 @@ TFieldRecord ReadField(TTessoran& lib, int32_t i) {
   r.Value = lib.GetFormFieldValue(i);
   for (int32_t s = 1; s <= r.SubCount; ++s) r.SubNames.push_back(lib.GetFormFieldSubName(i, s));
   r.Flags = lib.GetFormFieldFlags(i);
+  r.UnappliedScripts = lib.GetFormFieldUnappliedScripts(i);
   if (r.Type == kTypeChoice) {
     for (int32_t s = 1; s <= r.SubCount; ++s) r.Options.emplace_back(r.SubNames[s - 1], lib.GetFormFieldSubDisplayName(i, s));
     r.Selected = lib.GetFormFieldSelection(i);
@@ -145,6 +147,7 @@ nlohmann::ordered_json ToJson(const TFieldRecord& r) {
   j["options"] = nlohmann::ordered_json::array();
   for (const auto& [exported, display] : r.Options) j["options"].push_back({{"export", exported}, {"display", display}});
   j["selected"] = r.Selected;
+  j["scripts_not_run"] = r.UnappliedScripts;
   return j;
 }
 

@@ -55,6 +55,8 @@ std::string Problem(TTessoran& lib, const TAssignment& a) {
       for (int32_t s = 1; s <= lib.GetFormFieldSubCount(index); ++s) known = known || lib.GetFormFieldSubName(index, s) == value;
       if (!known) return Quoted(value) + " is no state of " + Quoted(a.Title) + " (states: " + SubNames(lib, index) + ")";
     }
+    const std::string refusal = lib.FormFieldValueRefusal(index, value);
+    if (!refusal.empty()) return "cannot set " + Quoted(a.Title) + " to " + Quoted(value) + ": " + refusal;
     const std::string unshown = lib.FormFieldUnshownText(index, value);
     if (!unshown.empty())
       return "cannot show " + Quoted(unshown) + " (" + CodePoints(unshown) + ") in " + Quoted(a.Title) +
@@ -160,5 +162,7 @@ std::string ApplyAssignments(TTessoran& lib, const std::vector<TAssignment>& ass
           return refused("cannot draw " + Quoted(a.Title));
       }
   }
+  // Totals and the like follow the values they are computed from.
+  lib.CalculateFormFields();
   return {};
 }

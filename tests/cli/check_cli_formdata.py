@@ -7,8 +7,10 @@ On the sample form and a small form written here (nested titles, a multiple-sele
 text beyond Latin-1): every format round-trips (fill, export, fill an unfilled copy from the
 export, export again: the same values); bad data and unknown titles write nothing; a batch
 from a CSV table with quoted commas, quotes and line breaks writes one file per row with the
-row's values, lists the failed rows and exits 1 when one failed. On a few corpus forms the
-round trip is checked with pypdf's values (skipped when the corpus or pypdf is missing).
+row's values, lists the failed rows and exits 1 when one failed. Standard format, keystroke
+and calculation scripts: appearances show the formatted value, /V keeps the entered one,
+totals follow, refused values write nothing. On a few corpus forms the round trip is checked
+with pypdf's values, and a date format on one (skipped when the corpus or pypdf is missing).
 Prints one FAIL line per problem; exit status 1 on any failure.
 """
 import json
@@ -63,6 +65,58 @@ def nested_form():
         " /AP << /N << /Yes 10 0 R /Off 10 0 R >> >> /AS /Off >>",
         "<< /Length 0 /Subtype /Form /BBox [0 0 20 20] >>\nstream\n\nendstream",
     ])
+
+
+def js(script):
+    """A JavaScript action with the script as a PDF literal string."""
+    return "<< /S /JavaScript /JS (%s) >>" % script.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
+
+
+def calc_form():
+    """price (currency format, number keystroke), qty, total (SUM of both, in /CO), ssn
+    (special format), note (a script the library does not run)."""
+    widget = "/Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /DA (/Helv 10 Tf 0 g) /Rect [10 %d 300 %d]"
+    def field(name, y, aa):
+        return "<< /T (%s) %s /AA << %s >> >>" % (name, widget % (y, y + 20), aa)
+    return pdf([
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R 7 0 R 8 0 R 9 0 R] /CO [7 0 R] "
+        "/DR << /Font << /Helv 4 0 R >> >> /DA (/Helv 0 Tf 0 g) >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R 7 0 R 8 0 R 9 0 R] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        field("price", 700, "/F " + js('AFNumber_Format(2, 0, 0, 0, " \\u20AC", false);') +
+              " /K " + js('AFNumber_Keystroke(2, 0, 0, 0, " \\u20AC", false);')),
+        field("qty", 650, "/F " + js("AFNumber_Format(0, 0, 0, 0, \"\", true);")),
+        field("total", 600, "/C " + js('AFSimple_Calculate("SUM", new Array ("price", "qty"));') +
+              " /F " + js('AFNumber_Format(2, 0, 2, 0, "$", true);')),
+        field("ssn", 550, "/F " + js("AFSpecial_Format(3);") + " /K " + js("AFSpecial_Keystroke(3);")),
+        field("note", 500, "/V " + js("app.alert('checked');")),
+    ])
+
+
+def check_formats(tool, tmp):
+    form = os.path.join(tmp, "calc.pdf")
+    with open(form, "wb") as f:
+        f.write(calc_form())
+    out = os.path.join(tmp, "calc-filled.pdf")
+    code, _, err = run([tool, "fill", form, "-o", out, "price=-1234.5", "qty=2", "ssn=123456789", "note=n"])
+    check(code == 0, "formats: fill: %s" % err.strip())
+    if code != 0:
+        return
+    got = json.loads(export(tool, out, "json"))
+    check(got == {"price": "-1234.5", "qty": "2", "total": "-1232.5", "ssn": "123456789", "note": "n"},
+          "formats: values kept as entered, total computed: %r" % got)
+    code, text, err = run(["pdftotext", "-layout", out, "-"])
+    if code == 0:
+        for shown in ("-1,234.50 \u20ac", "($1,232.50)", "123-45-6789"):
+            check(shown in text, "formats: %r not shown in %r" % (shown, text))
+    code, listing, _ = run([tool, "fields", form, "--json"])
+    scripts = {f["title"]: f["scripts_not_run"] for f in json.loads(listing)} if code == 0 else {}
+    check(scripts == {"price": [], "qty": [], "total": [], "ssn": [], "note": ["V"]}, "formats: scripts not run %r" % scripts)
+    refused = os.path.join(tmp, "calc-refused.pdf")
+    for assignment, reason in (("price=12a", "not a number"), ("ssn=1234", "not a social security number")):
+        code, _, err = run([tool, "fill", form, "-o", refused, assignment])
+        check(code == 1 and reason in err and not os.path.exists(refused), "formats: %s: exit %s, %r" % (assignment, code, err))
 
 
 def export(tool, path, fmt):
@@ -179,6 +233,21 @@ def pypdf_values(source, path):
     return dict(line.split("\t", 1) for line in out.splitlines() if "\t" in line) if code == 0 else None
 
 
+def check_corpus_formats(tool, tmp, corpus):
+    """A corpus form with a date format and keystroke script."""
+    form = os.path.join(corpus, "pdflib-form_to_flatten.pdf")
+    if not os.path.exists(form):
+        return
+    out = os.path.join(tmp, "corpus-date.pdf")
+    code, _, err = run([tool, "fill", form, "-o", out, "Date8_af_date=2024-03-05"])
+    check(code == 0, "corpus date: %s" % err.strip())
+    code, text, _ = run(["pdftotext", "-layout", out, "-"])
+    check(code != 0 or "03/05/2024" in text, "corpus date: not shown as 03/05/2024")
+    check(json.loads(export(tool, out, "json")).get("Date8_af_date") == "2024-03-05", "corpus date: value not kept")
+    code, _, err = run([tool, "fill", form, "-o", os.path.join(tmp, "corpus-date-2.pdf"), "Date8_af_date=13/45/2024"])
+    check(code == 1 and "not a date" in err, "corpus date refused: exit %s, %r" % (code, err.strip()))
+
+
 def check_corpus(tool, source, tmp, corpus):
     """A few corpus forms: new values in, every format out and into the unfilled form again,
     compared with pypdf."""
@@ -230,8 +299,10 @@ def main():
                                        "agree": "Yes"}, "nested")
         check_fdf_import(tool, tmp, nested)
         check_batch(tool, tmp, nested)
+        check_formats(tool, tmp)
         if os.path.isdir(corpus):
             check_corpus(tool, source, tmp, corpus)
+            check_corpus_formats(tool, tmp, corpus)
         else:
             print("skipped corpus forms: no corpus at " + corpus)
     print("%d failed checks" % len(failures))
