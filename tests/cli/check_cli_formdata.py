@@ -246,6 +246,16 @@ def check_corpus_formats(tool, tmp, corpus):
     check(json.loads(export(tool, out, "json")).get("Date8_af_date") == "2024-03-05", "corpus date: value not kept")
     code, _, err = run([tool, "fill", form, "-o", os.path.join(tmp, "corpus-date-2.pdf"), "Date8_af_date=13/45/2024"])
     check(code == 1 and "not a date" in err, "corpus date refused: exit %s, %r" % (code, err.strip()))
+    # A corpus form whose total is AFSimple_Calculate("SUM", new Array ("value1", "value2")).
+    form = os.path.join(corpus, "pdfjs-issue15096.pdf")
+    if os.path.exists(form):
+        out = os.path.join(tmp, "corpus-total.pdf")
+        code, _, err = run([tool, "fill", form, "-o", out, "value1=1234.5", "value2=0.25"])
+        check(code == 0, "corpus total: %s" % err.strip())
+        got = json.loads(export(tool, out, "json")) if code == 0 else {}
+        check(got.get("total") == "1234.75", "corpus total: %r" % got.get("total"))
+        want = pypdf_values(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), out)
+        check(want is None or want.get("total") == "1234.75", "corpus total: pypdf reads %r" % (want or {}).get("total"))
 
 
 def check_corpus(tool, source, tmp, corpus):
