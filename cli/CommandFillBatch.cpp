@@ -132,8 +132,9 @@ class TBatch {
       // Hashes rather than names keep the memory small; a collision would only refuse a row.
       if (!Names_.insert(std::hash<std::string>()(name)).second) return "writes " + name + ", as an earlier row does";
     }
-    const int32_t handle = lib.LoadFromString(Form_);
-    if (handle == 0) return "cannot read the form: " + lib.FailureText();
+    if (!lib.LoadFromString(Form_)) return "cannot read the form: " + lib.FailureText();
+    // The loaded copy is selected; it goes again after the row, so memory stays flat.
+    const int32_t handle = lib.SelectedDocument();
     struct TRemove {
       TTessoran& Lib;
       int32_t Handle;
