@@ -23,6 +23,17 @@ void DropLoaded(TTessoran& library, int32_t previous) {
   library.SelectDocument(previous);
 }
 
+// Passwords are typed as text. RC4 and AES-128 files take them as Windows-1252 bytes, AES-256
+// files as UTF-8: try the first where the text fits it, then the second.
+int32_t TryPassword(TTessoran& library, const QString& password) {
+  const std::string utf8 = password.toStdString();
+  const std::string bytes = LibraryPassword(password);
+  int32_t result = kPasswordWrong;
+  if (TTessoran::Win1252ToUtf8(bytes) == utf8) result = library.SetPassword(bytes);
+  if (result == kPasswordWrong && bytes != utf8) result = library.SetPassword(utf8);
+  return result;
+}
+
 }  // namespace
 
 TOpenResult LoadDocument(TTessoran& library, const QString& path, const TPasswordPrompt& askPassword) {
@@ -49,8 +60,7 @@ TOpenResult LoadDocument(TTessoran& library, const QString& path, const TPasswor
         DropLoaded(library, previous);
         return TOpenResult::PasswordCancelled;
       }
-      // Passwords are typed as text and given to the file as Windows-1252 bytes.
-      if (library.SetPassword(LibraryPassword(password)) != kPasswordWrong) break;
+      if (TryPassword(library, password) != kPasswordWrong) break;
       wrongBefore = true;
     }
   }
