@@ -394,6 +394,19 @@ class TTessoran {
   // library (neither its /DA font nor an installed font has them), as text; empty when every
   // character shows, and for fields whose appearance shows no value.
   std::string FormFieldUnshownText(int32_t index, const std::string& value);
+  // Why the field's standard keystroke script (AFNumber_Keystroke and the like) refuses value,
+  // for example "not a number"; empty when it accepts it or the field has none.
+  std::string FormFieldValueRefusal(int32_t index, const std::string& value);
+  // The value as the field shows it: formatted by its standard format script (AFNumber_Format,
+  // AFPercent_Format, AFDate_FormatEx, AFSpecial_Format); the value itself otherwise.
+  std::string GetFormFieldDisplayValue(int32_t index);
+  // The triggers (/AA keys such as "K", "F", "V", "C") of the field's scripts that the library
+  // does not apply in place of a viewer; a host filling the form knows those stay undone.
+  std::vector<std::string> GetFormFieldUnappliedScripts(int32_t index);
+  // Computes the fields whose calculation script is a standard one (AFSimple_Calculate SUM,
+  // PRD, AVG, MIN or MAX over named fields) in the form's calculation order; returns the
+  // number of fields whose value changed.
+  int32_t CalculateFormFields();
   // The sub-field index of sub name sub (1-based) of a check box or radio group; 0 otherwise.
   int32_t GetFormFieldSubTempIndex(int32_t index, int32_t sub);     // (R)
   // Position of the widget in its page's /Annots, from 1; ask GetFormFieldPage first for
@@ -487,7 +500,8 @@ class TTessoran {
   // appearance of text fields, push buttons and signature fields itself. A check box or radio
   // value is a state name (GetFormFieldSubName); a choice value names an option by its export
   // value or, when none has it, by its display text. A value the library would have to draw
-  // (/NeedAppearances false) with a character no font shows (FormFieldUnshownText) is refused.
+  // (/NeedAppearances false) with a character no font shows (FormFieldUnshownText), and a value
+  // the field's standard keystroke script refuses (FormFieldValueRefusal), are refused.
   //
   // SetFormFieldValue adds its option to a multiple-selection list (never twice); the whole
   // selection is set by SetFormFieldSelection.
@@ -519,6 +533,24 @@ class TTessoran {
   // The form's /NeedAppearances: nonzero asks viewers to draw every field themselves; 0 has
   // later changes draw the appearances in the library.
   int32_t SetNeedAppearances(int32_t flag);
+
+  // ---- form data (TTessoran_FormData.cpp) ----
+  // One field's value apart from the form.
+  struct TFormValue {
+    std::string Title;                // full title
+    std::vector<std::string> Values;  // none: no value
+    bool List = false;                // a multiple-selection list's value: an array even with one item
+    bool State = false;               // a check box or radio state
+  };
+  // The value of every terminal field a person fills (text, check box, radio group, choice) of
+  // the selected document, in list order, each full title once.
+  std::vector<TFormValue> GetFormValues();
+  // The values as an FDF file (ISO 32000-1, 12.7.7), fields nested by the dots of their
+  // titles; empty when a text is not host text.
+  std::string FormValuesToFDF(const std::vector<TFormValue>& values);
+  // The values an FDF file carries (fields without /V left out); 0, with FailureText saying
+  // why, when the bytes are no FDF file.
+  int32_t FormValuesFromFDF(const std::string& bytes, std::vector<TFormValue>& values);
 
  private:
   struct TDocumentEntry {

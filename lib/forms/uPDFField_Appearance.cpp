@@ -170,7 +170,7 @@ bool TPDFField::BuildAppearance() {
   look.FieldType = type;
   look.Alignment = Alignment();
   look.Flags = Flags();
-  if (type == kFieldText || type == kFieldChoice) look.Text = FieldValue(TTextCoding::Utf8);
+  if (type == kFieldText || type == kFieldChoice) look.Text = DisplayValue();
   if (type == kFieldPushButton) look.Text = Caption(TTextCoding::Utf8);
   if (type == kFieldText) look.MaxLen = MaxLength();
   if (type == kFieldChoice && (look.Flags & formflag::kCombo) == 0) ReadListOptions(*this, look);

@@ -69,6 +69,11 @@ class TPDFForm {
   // as their parent) until the form is freed.
   void RemoveAt(int32_t position);
 
+  // Runs the standard calculations (AFSimple_Calculate in /AA /C) of the fields in /CO order
+  // natively: each result becomes the field's value when it differs. The number of fields
+  // whose value changed.
+  int32_t RunSimpleCalculations();
+
   // "true" or "false" for a boolean /NeedAppearances, its text form otherwise, empty without.
   TBytes NeedAppearances() const;
   void SetNeedAppearances(bool flag);

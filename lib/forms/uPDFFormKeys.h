@@ -65,6 +65,11 @@ constexpr std::string_view kJS = "JS";
 constexpr std::string_view kURI = "URI";
 // The mouse-up trigger names the field's own /A rather than an /AA entry.
 constexpr std::string_view kTriggerMouseUp = "U";
+// Form field triggers (12.6.3, Table 196).
+constexpr std::string_view kTriggerKeystroke = "K";
+constexpr std::string_view kTriggerFormat = "F";
+constexpr std::string_view kTriggerValidate = "V";
+constexpr std::string_view kTriggerCalculate = "C";
 
 // Resources (7.8.3, Table 33) and font dictionaries (9.6.2, Table 111).
 constexpr std::string_view kFont = "Font";

@@ -75,7 +75,8 @@ def assignments(fields):
     out, seen = [], set()
     for f in fields:
         title = f["title"]
-        if not title or title.endswith(".") or "=" in title or title in seen:
+        # A calculated field gets its computed value, not the one given.
+        if not title or title.endswith(".") or "=" in title or title in seen or cli_checks.calculated(f):
             continue
         seen.add(title)
         if f["type"] == TYPE_TEXT:
@@ -87,6 +88,9 @@ def assignments(fields):
             # without /Parent is not).
             shown = f["flags"] & (FLAG_PASSWORD | FLAG_COMB) == 0 and any(
                 g["visible"] and g["page"] > 0 and g["type"] == TYPE_TEXT for g in fields if g["title"] in (title, title + "."))
+            # A field with a standard keystroke script takes a value it accepts, shown formatted.
+            if cli_checks.keystroke_value(f) is not None:
+                value, shown = cli_checks.keystroke_value(f), False
             out.append((title, [value], value, shown))
         elif f["type"] in (TYPE_CHECK, TYPE_RADIO):
             states = [s for s in f["sub_names"] if s and s != "Off"]

@@ -89,10 +89,14 @@ def fill_arguments(entries):
     args, expected, seen = [], set(), set()
     for e in entries:
         title = e["title"]
-        if not title or title.endswith(".") or title in seen or "=" in title or "\0" in title:
+        # A calculated field gets its computed value, not the marker.
+        if not title or title.endswith(".") or title in seen or "=" in title or "\0" in title or cli_checks.calculated(e):
             continue
         seen.add(title)
-        if e["type"] == TEXT:
+        if e["type"] == TEXT and cli_checks.keystroke_value(e) is not None:
+            # A value the field's keystroke script accepts; shown formatted, so not a marker.
+            args.append(title + "=" + cli_checks.keystroke_value(e))
+        elif e["type"] == TEXT:
             marker = MARKER % e["index"]
             cut = 0 < e["max_length"] < len(marker)
             # "tessoran fill" refuses more characters than /MaxLen allows.

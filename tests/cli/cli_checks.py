@@ -1,5 +1,6 @@
 """Helpers the corpus checks of the tessoran tool share."""
 import os
+import re
 import subprocess
 
 
@@ -42,3 +43,24 @@ def widgets(r):
                 depth += 1
             yield n, page, a, ".".join(parts)
 """
+
+
+def keystroke_value(field):
+    """A value the field's standard keystroke script ("keystroke_script" of "tessoran fields
+    --json") accepts, since the tool refuses others; None for a field without one. Its
+    appearance shows the value formatted, not as given."""
+    script = field.get("keystroke_script", "")
+    if script.startswith(("AFNumber_Keystroke", "AFPercent_Keystroke")):
+        return "12"
+    if script.startswith("AFDate_KeystrokeEx"):
+        return "2024-03-05"
+    if script.startswith("AFSpecial_Keystroke"):
+        kind = re.search(r"\d", script)
+        return {"0": "12345", "1": "123456789", "2": "5551234567", "3": "123456789"}.get(kind.group(0) if kind else "")
+    return None
+
+
+def calculated(field):
+    """Whether the tool computes the field after a fill (a standard calculation script in
+    "calculate_script" of "tessoran fields --json"), so a value given to it does not stay."""
+    return field.get("calculate_script", "").lstrip().startswith("AFSimple_Calculate")
