@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   AddFillCommand(app, context);
   AddOutlinesCommand(app, context);
   AddLabelsCommand(app, context);
+  AddExportCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -396,6 +396,19 @@ class TTessoran {
   // library (neither its /DA font nor an installed font has them), as text; empty when every
   // character shows, and for fields whose appearance shows no value.
   std::string FormFieldUnshownText(int32_t index, const std::string& value);
+  // Why the field's standard keystroke script (AFNumber_Keystroke and the like) refuses value,
+  // for example "not a number"; empty when it accepts it or the field has none.
+  std::string FormFieldValueRefusal(int32_t index, const std::string& value);
+  // The value as the field shows it: formatted by its standard format script (AFNumber_Format,
+  // AFPercent_Format, AFDate_FormatEx, AFSpecial_Format); the value itself otherwise.
+  std::string GetFormFieldDisplayValue(int32_t index);
+  // The triggers (/AA keys such as "K", "F", "V", "C") of the field's scripts that the library
+  // does not apply in place of a viewer; a host filling the form knows those stay undone.
+  std::vector<std::string> GetFormFieldUnappliedScripts(int32_t index);
+  // Computes the fields whose calculation script is a standard one (AFSimple_Calculate SUM,
+  // PRD, AVG, MIN or MAX over named fields) in the form's calculation order; returns the
+  // number of fields whose value changed.
+  int32_t CalculateFormFields();
   // The sub-field index of sub name sub (1-based) of a check box or radio group; 0 otherwise.
   int32_t GetFormFieldSubTempIndex(int32_t index, int32_t sub);     // (R)
   // Position of the widget in its page's /Annots, from 1; ask GetFormFieldPage first for
@@ -428,6 +441,10 @@ class TTessoran {
   // below it); 1 for field types 1 to 5, also when nothing could be drawn. A sub-field index
   // draws the widget it names and deletes nothing.
   int32_t FlattenFormField(int32_t index);                                         // (R)
+  // Flattens every field FlattenFormField takes, as flattening each from the last to the first
+  // would, and deletes the untyped fields whose kids all went; signatures and untyped widgets
+  // stay (FormFieldCount tells how many). Linear in the size of the form. 1 when done.
+  int32_t FlattenFormFields();                                                     // (R)
   // The script or link run on the action type, an /AA trigger such as "K" ("U": mouse up,
   // the field's /A).
   int32_t FormFieldJavaScriptAction(int32_t index, const std::string& actionType, const std::string& script);
@@ -485,7 +502,8 @@ class TTessoran {
   // appearance of text fields, push buttons and signature fields itself. A check box or radio
   // value is a state name (GetFormFieldSubName); a choice value names an option by its export
   // value or, when none has it, by its display text. A value the library would have to draw
-  // (/NeedAppearances false) with a character no font shows (FormFieldUnshownText) is refused.
+  // (/NeedAppearances false) with a character no font shows (FormFieldUnshownText), and a value
+  // the field's standard keystroke script refuses (FormFieldValueRefusal), are refused.
   //
   // SetFormFieldValue adds its option to a multiple-selection list (never twice); the whole
   // selection is set by SetFormFieldSelection.
@@ -587,6 +605,23 @@ class TTessoran {
   int32_t GetDestType(int32_t destHandle);
   // kind 1 left, 2 top, 3 bottom, 4 right (measurement units), 5 zoom in percent.
   double GetDestValue(int32_t destHandle, int32_t kind);
+  // ---- form data (TTessoran_FormData.cpp) ----
+  // One field's value apart from the form.
+  struct TFormValue {
+    std::string Title;                // full title
+    std::vector<std::string> Values;  // none: no value
+    bool List = false;                // a multiple-selection list's value: an array even with one item
+    bool State = false;               // a check box or radio state
+  };
+  // The value of every terminal field a person fills (text, check box, radio group, choice) of
+  // the selected document, in list order, each full title once.
+  std::vector<TFormValue> GetFormValues();
+  // The values as an FDF file (ISO 32000-1, 12.7.7), fields nested by the dots of their
+  // titles; empty when a text is not host text.
+  std::string FormValuesToFDF(const std::vector<TFormValue>& values);
+  // The values an FDF file carries (fields without /V left out); 0, with FailureText saying
+  // why, when the bytes are no FDF file.
+  int32_t FormValuesFromFDF(const std::string& bytes, std::vector<TFormValue>& values);
 
  private:
   struct TDocumentEntry {

@@ -27,6 +27,7 @@ constexpr std::string_view kDA = "DA";
 constexpr std::string_view kQ = "Q";
 constexpr std::string_view kMaxLen = "MaxLen";  // text fields (Table 229)
 constexpr std::string_view kOpt = "Opt";        // choice fields (Table 231)
+constexpr std::string_view kTI = "TI";          // choice fields: the first option shown
 
 // Field type names (Table 220).
 constexpr std::string_view kTypeButton = "Btn";
@@ -64,6 +65,11 @@ constexpr std::string_view kJS = "JS";
 constexpr std::string_view kURI = "URI";
 // The mouse-up trigger names the field's own /A rather than an /AA entry.
 constexpr std::string_view kTriggerMouseUp = "U";
+// Form field triggers (12.6.3, Table 196).
+constexpr std::string_view kTriggerKeystroke = "K";
+constexpr std::string_view kTriggerFormat = "F";
+constexpr std::string_view kTriggerValidate = "V";
+constexpr std::string_view kTriggerCalculate = "C";
 
 // Resources (7.8.3, Table 33) and font dictionaries (9.6.2, Table 111).
 constexpr std::string_view kFont = "Font";
@@ -144,7 +150,10 @@ constexpr int32_t kPushbutton = 1 << 16;  // bit 17
 // Text fields (Table 228).
 constexpr int32_t kMultiline = 1 << 12;  // bit 13
 constexpr int32_t kPassword = 1 << 13;   // bit 14
+constexpr int32_t kFileSelect = 1 << 20;  // bit 21
+constexpr int32_t kComb = 1 << 24;        // bit 25
 // Choice fields (Table 230).
+constexpr int32_t kCombo = 1 << 17;        // bit 18
 constexpr int32_t kComboEdit = 1 << 18;    // bit 19
 constexpr int32_t kMultiSelect = 1 << 21;  // bit 22
 
