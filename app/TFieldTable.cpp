@@ -66,6 +66,14 @@ QString EditorTextToValue(const QString& editorText, const QString& previousValu
   return value;
 }
 
+QString WithinMaxLength(const QString& editorText, int32_t maxLength) {
+  if (maxLength <= 0) return editorText;
+  const QString text = WithNewlines(editorText);
+  const QList<uint> chars = text.toUcs4();
+  if (chars.size() <= maxLength) return editorText;
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), maxLength);
+}
+
 void TFieldTable::Reset(int32_t count) {
   Records_.clear();
   if (count > 0) Records_.resize(static_cast<size_t>(count));

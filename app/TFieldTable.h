@@ -51,6 +51,9 @@ TFieldRecord ReadFieldRecord(TTessoran& library, int32_t index);
 // as paragraph separators; a value that only differs from previousValue in its line ends stays previousValue, and
 // new lines are written with the line end previousValue used ("\r" in most forms).
 QString EditorTextToValue(const QString& editorText, const QString& previousValue);
+// Editor text cut to a field's maximum length in characters (a line end counts one); as it is
+// when maxLength is 0 or less.
+QString WithinMaxLength(const QString& editorText, int32_t maxLength);
 
 class TFieldTable {
  public:

@@ -160,6 +160,9 @@ class TForm1 : public QWidget {
   QAction* AlignLeftAction_ = nullptr;
   QAction* AlignCenterAction_ = nullptr;
   QAction* AlignRightAction_ = nullptr;
+  // Checked: edited fields lose their appearances and viewers are asked to draw them
+  // (/NeedAppearances true); else the library draws them, as the command-line tool does.
+  QAction* ViewerAppearancesAction_ = nullptr;
   TAboutBalloon* AboutBalloon_ = nullptr;
   QFrame* StatusPanel_ = nullptr;
   QLabel* StatusLabel_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <cmath>
@@ -43,7 +44,15 @@ void TForm1::ValueEditorChange() {
   TFieldRecord* record = SelectedRecord(row);
   if (!record) return;
   // The raw text: the plain text would turn non-breaking spaces into spaces.
-  record->Value = EditorTextToValue(ValueEditor_->document()->toRawText(), record->Value);
+  const QString raw = ValueEditor_->document()->toRawText();
+  // A field with a maximum length takes no more characters (typed or pasted).
+  const QString text = WithinMaxLength(raw, record->MaxLength);
+  if (text != raw) {
+    const QSignalBlocker quiet(ValueEditor_);
+    ValueEditor_->setPlainText(text);
+    ValueEditor_->moveCursor(QTextCursor::End);
+  }
+  record->Value = EditorTextToValue(text, record->Value);
   ListModel_->SetCell(row, kColumnValue, record->Value);
 }
 
@@ -53,7 +62,6 @@ void TForm1::EditClick() {
   if (!record) return;
   const QString text = Dialogs_->InputBox(this, QString::fromLatin1(kEditCaption) + record->Title, record->Title,
                                           ListModel_->Cell(row, kColumnValue));
-  ListModel_->SetCell(row, kColumnValue, text);
   {
     const QSignalBlocker quiet(ValueEditor_);
     ValueEditor_->setPlainText(text);

@@ -143,6 +143,9 @@ void TForm1::BuildPopupMenu() {
   for (QAction* action : {AlignLeftAction_, AlignRightAction_, AlignCenterAction_}) action->setCheckable(true);
   add(PopupMenu_, kMenuFontSize, [this] { FontSizeClick(); });
   add(PopupMenu_, kMenuColor, [this] { ColorClick(); });
+  PopupMenu_->addSeparator();
+  ViewerAppearancesAction_ = PopupMenu_->addAction(QString::fromLatin1(kMenuViewerAppearances));
+  ViewerAppearancesAction_->setCheckable(true);
   FieldList_->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 

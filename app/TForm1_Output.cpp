@@ -53,6 +53,16 @@ bool TForm1::ApplyFields() {
   // the user changed since then (or since the last apply) is sent: a field the user did not
   // touch keeps its value and appearance exactly as the file has them.
   const int32_t count = std::min(Library_->FormFieldCount(), Table_.Count());
+  bool changed = false;
+  for (int32_t i = 1; i <= count && !changed; ++i) {
+    const TFieldRecord& record = Table_.Record(i);
+    const TFieldRecord& was = Table_.Applied(i);
+    changed = record.Value != was.Value || record.Alignment != was.Alignment || record.TextSize != was.TextSize ||
+              record.Color != was.Color;
+  }
+  // The library draws what changes, so that every viewer shows it (also those that ignore
+  // /NeedAppearances); the appearances of the fields not changed stay as the file has them.
+  if (changed && !ViewerAppearancesAction_->isChecked()) Library_->SetNeedAppearances(0);
   for (int32_t i = 1; i <= count; ++i) {
     const TFieldRecord& record = Table_.Record(i);
     const TFieldRecord& was = Table_.Applied(i);

@@ -23,6 +23,7 @@ inline constexpr const char* kMenuRight = "&Right";
 inline constexpr const char* kMenuCenter = "&Center";
 inline constexpr const char* kMenuFontSize = "&Font Size";
 inline constexpr const char* kMenuColor = "&Color";
+inline constexpr const char* kMenuViewerAppearances = "Let the &Viewer Draw Fields";
 // Caption of the input boxes of Edit and Font Size; the field's title follows.
 inline constexpr const char* kEditCaption = "Edit ";
 // Follows the text that was typed.

@@ -56,3 +56,18 @@ void AddDecryptCommand(CLI::App& app, TCliContext& context);
 void AddFieldsCommand(CLI::App& app, TCliContext& context);
 void AddFlattenCommand(CLI::App& app, TCliContext& context);
 void AddFillCommand(CLI::App& app, TCliContext& context);
+void AddOutlinesCommand(CLI::App& app, TCliContext& context);
+void AddLabelsCommand(CLI::App& app, TCliContext& context);
+void AddExportCommand(CLI::App& app, TCliContext& context);
+
+// "tessoran fill --batch" (CommandFillBatch.cpp).
+struct TBatchOptions {
+  std::string File;
+  std::string OutputPattern;
+  std::string Password;
+  std::string Table;
+  int Jobs = 0;  // 0: one per core
+  bool ViewerAppearances = false;
+  bool IgnoreUnknown = false;
+};
+int RunFillBatch(const TBatchOptions& options);

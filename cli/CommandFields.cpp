@@ -35,6 +35,9 @@ struct TFieldRecord {
   // Choice fields: each option's export value and display text, and the selected options.
   std::vector<std::pair<std::string, std::string>> Options;
   std::vector<std::string> Selected;
+  std::vector<std::string> UnappliedScripts;  // triggers of scripts the library does not apply
+  std::string KeystrokeScript;                // the script that checks typed values
+  std::string CalculateScript;                // the script that computes the value
 };
 
 constexpr int32_t kTypeChoice = 5;
@@ -60,6 +63,9 @@ TFieldRecord ReadField(TTessoran& lib, int32_t i) {
   r.Value = lib.GetFormFieldValue(i);
   for (int32_t s = 1; s <= r.SubCount; ++s) r.SubNames.push_back(lib.GetFormFieldSubName(i, s));
   r.Flags = lib.GetFormFieldFlags(i);
+  r.UnappliedScripts = lib.GetFormFieldUnappliedScripts(i);
+  r.KeystrokeScript = lib.GetFormFieldJavaScript(i, "K");
+  r.CalculateScript = lib.GetFormFieldJavaScript(i, "C");
   if (r.Type == kTypeChoice) {
     for (int32_t s = 1; s <= r.SubCount; ++s) r.Options.emplace_back(r.SubNames[s - 1], lib.GetFormFieldSubDisplayName(i, s));
     r.Selected = lib.GetFormFieldSelection(i);
@@ -145,6 +151,9 @@ nlohmann::ordered_json ToJson(const TFieldRecord& r) {
   j["options"] = nlohmann::ordered_json::array();
   for (const auto& [exported, display] : r.Options) j["options"].push_back({{"export", exported}, {"display", display}});
   j["selected"] = r.Selected;
+  j["scripts_not_run"] = r.UnappliedScripts;
+  j["keystroke_script"] = r.KeystrokeScript;
+  j["calculate_script"] = r.CalculateScript;
   return j;
 }
 

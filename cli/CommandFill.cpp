@@ -1,41 +1,35 @@
-// tessoran fill FILE -o OUT [--password PW] [--viewer-appearances] TITLE=VALUE ...: sets the
-// value of the field with each title and saves. By default the library draws the filled
-// fields' appearances itself, so viewers that ignore /NeedAppearances show the new values;
-// --viewer-appearances removes them and leaves the drawing to the viewer instead.
+// tessoran fill FILE -o OUT [--data DATA] [--ignore-unknown] [--password PW]
+//               [--viewer-appearances] [--incremental | --full] [TITLE=VALUE ...]: sets the value of the field with each
+// title and saves. Values come from DATA (FDF, XFDF or JSON, as "tessoran export" writes them)
+// and from TITLE=VALUE arguments, which replace DATA's value of their title. By default the
+// library draws the filled fields' appearances itself, so viewers that ignore
+// /NeedAppearances show the new values; --viewer-appearances removes them and leaves the
+// drawing to the viewer instead.
+//
+// tessoran fill FILE --batch TABLE.csv -o 'DIR/{column}.pdf' [-j N]: one filled copy per row
+// of the table (CommandFillBatch.cpp).
 //
 // Titles and values are UTF-8 and titles are matched on their whole text. A title given again
 // adds an option to a multiple-selection list's selection (which the command sets as a whole);
 // a check box or radio group takes one of its states, a choice field one of its options (by
 // export value, or by the text a person reads), and a text field any text its appearance can
-// show. Every assignment is checked before anything changes: a mistake writes nothing.
-// Fields not named keep their values and appearances exactly.
+// show, up to its maximum length. Every assignment is checked before anything changes: a
+// mistake, or a title no field has (unless --ignore-unknown), writes nothing. Fields not named
+// keep their values and appearances exactly.
 //
 // --incremental appends the changes to the input's bytes instead of writing the whole file
 // again; it is the default for a form that holds a signed signature field (or certification or
 // usage rights), since a rewrite would invalidate the signature. --full asks for the rewrite.
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CliCommand.h"
+#include "FillCore.h"
+#include "FormData.h"
 
 namespace {
-
-// Field type codes.
-constexpr int32_t kTypeText = 1;
-constexpr int32_t kTypeCheckBox = 3;
-constexpr int32_t kTypeRadio = 4;
-constexpr int32_t kTypeChoice = 5;
-// Field flags (/Ff): an editable combo box takes typed text, a multiple-selection list several
-// options.
-constexpr int32_t kFlagComboEdit = 1 << 18;
-constexpr int32_t kFlagMultiSelect = 1 << 21;
-
-struct TAssignment {
-  std::string Title;
-  std::vector<std::string> Values;  // several only for a multiple-selection list
-  std::vector<int32_t> Indexes;     // the fields with that title
-};
 
 // TITLE=VALUE split at the first "="; false without one.
 bool ParseAssignment(const std::string& text, std::string& title, std::string& value) {
@@ -46,136 +40,66 @@ bool ParseAssignment(const std::string& text, std::string& title, std::string& v
   return true;
 }
 
-// The assignments grouped by title, in the order of their first mention.
-std::vector<TAssignment> Group(const std::vector<std::pair<std::string, std::string>>& pairs) {
-  std::vector<TAssignment> grouped;
-  for (const auto& [title, value] : pairs) {
-    TAssignment* a = nullptr;
-    for (TAssignment& g : grouped)
-      if (g.Title == title) a = &g;
-    if (!a) a = &grouped.emplace_back(TAssignment{title, {}, {}});
-    a->Values.push_back(value);
-  }
-  return grouped;
+TAssignment* Named(std::vector<TAssignment>& assignments, const std::string& title) {
+  for (TAssignment& a : assignments)
+    if (a.Title == title) return &a;
+  return nullptr;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string SubNames(TTessoran& lib, int32_t index) {
-  std::string names;
-  for (int32_t s = 1; s <= lib.GetFormFieldSubCount(index); ++s) {
-    const std::string name = lib.GetFormFieldSubName(index, s);
-    const std::string shown = lib.GetFormFieldSubDisplayName(index, s);
-    names += (names.empty() ? "" : ", ") + Quoted(name) + (shown != name ? " (" + shown + ")" : "");
-  }
-  return names.empty() ? "none" : names;
-}
-
-// Several fields with one title are filled together only when they are one field's widgets:
-// of one type, with one value and the same states or options.
-bool OneField(TTessoran& lib, const std::vector<int32_t>& indexes) {
-  const int32_t first = indexes.front();
-  for (int32_t i : indexes)
-    if (lib.GetFormFieldType(i) != lib.GetFormFieldType(first) || lib.GetFormFieldValue(i) != lib.GetFormFieldValue(first) ||
-        SubNames(lib, i) != SubNames(lib, first))
+// The data file's values (no value: left alone), then the arguments: a title given there
+// replaces the file's value, and repeated adds options.
+bool Collect(TTessoran& lib, const std::string& dataPath, const std::vector<std::string>& texts,
+             std::vector<TAssignment>& assignments) {
+  if (!dataPath.empty()) {
+    std::string bytes, reason;
+    std::vector<TTessoran::TFormValue> values;
+    if (!ReadWholeFile(dataPath, bytes, reason) || !ReadFormData(lib, DataFormatOf(dataPath, bytes), bytes, values, reason)) {
+      Fail("cannot read " + dataPath + ": " + reason);
       return false;
-  return true;
-}
-
-// "U+1F600" for each character of text.
-std::string CodePoints(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    uint32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
-    for (size_t k = 1; k < len && i + k < text.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    char buf[16];
-    std::snprintf(buf, sizeof(buf), "U+%04X", cp);
-    out += (out.empty() ? "" : " ") + std::string(buf);
-    i += len;
-  }
-  return out;
-}
-
-// Why the assignment cannot be made, or "" when it can.
-std::string Problem(TTessoran& lib, const TAssignment& a) {
-  const int32_t index = a.Indexes.front();
-  const int32_t type = lib.GetFormFieldType(index);
-  const int32_t flags = lib.GetFormFieldFlags(index);
-  const bool multiple = type == kTypeChoice && (flags & kFlagMultiSelect) != 0;
-  if (a.Values.size() > 1 && !multiple) return Quoted(a.Title) + " is given more than once but takes one value";
-  for (const std::string& value : a.Values) {
-    if (type == kTypeCheckBox || type == kTypeRadio) {
-      bool known = value == "Off";
-      for (int32_t s = 1; s <= lib.GetFormFieldSubCount(index); ++s) known = known || lib.GetFormFieldSubName(index, s) == value;
-      if (!known) return Quoted(value) + " is no state of " + Quoted(a.Title) + " (states: " + SubNames(lib, index) + ")";
     }
-    const std::string unshown = lib.FormFieldUnshownText(index, value);
-    if (!unshown.empty())
-      return "cannot show " + Quoted(unshown) + " (" + CodePoints(unshown) + ") in " + Quoted(a.Title) +
-             ": no installed font has it";
+    for (TTessoran::TFormValue& v : values) {
+      if (v.Values.empty() && !v.List) continue;
+      if (TAssignment* a = Named(assignments, v.Title)) a->Values = std::move(v.Values);
+      else assignments.push_back(TAssignment{std::move(v.Title), std::move(v.Values), {}});
+    }
   }
-  return {};
-}
-
-// Sets the assignment in every field of its title; false when the library refuses.
-bool Apply(TTessoran& lib, const TAssignment& a) {
-  for (int32_t index : a.Indexes) {
-    const bool typed = (lib.GetFormFieldFlags(index) & kFlagComboEdit) != 0;
-    const bool selection = lib.GetFormFieldType(index) == kTypeChoice && !typed;
-    if (!(selection ? lib.SetFormFieldSelection(index, a.Values) : lib.SetFormFieldValue(index, a.Values.front()))) return false;
+  std::vector<std::string> fromArguments;
+  for (const std::string& text : texts) {
+    std::string title, value;
+    if (!ParseAssignment(text, title, value)) {
+      Fail("not TITLE=VALUE: " + text);
+      return false;
+    }
+    TAssignment* a = Named(assignments, title);
+    if (!a) a = &assignments.emplace_back(TAssignment{title, {}, {}});
+    bool seen = false;
+    for (const std::string& t : fromArguments) seen = seen || t == title;
+    if (!seen) {
+      a->Values.clear();
+      fromArguments.push_back(title);
+    }
+    a->Values.push_back(value);
   }
   return true;
 }
 
 int RunFill(const std::string& file, const std::string& out, const std::string& password, bool viewerAppearances,
-            TSaveMode mode, const std::vector<std::string>& texts) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (const std::string& text : texts) {
-    std::string title, value;
-    if (!ParseAssignment(text, title, value)) return Fail("not TITLE=VALUE: " + text);
-    pairs.emplace_back(std::move(title), std::move(value));
+            TSaveMode mode, const std::string& dataPath, bool ignoreUnknown, const std::vector<std::string>& texts) {
+  if (dataPath.empty() && texts.empty()) {
+    std::cerr << "tessoran: give TITLE=VALUE arguments, --data or --batch\n";
+    return kExitUsage;
   }
-  std::vector<TAssignment> assignments = Group(pairs);
   TTessoran lib;
   if (!OpenDocument(lib, file, password, true)) return kExitFile;
+  std::vector<TAssignment> assignments;
+  if (!Collect(lib, dataPath, texts, assignments)) return kExitFile;
   // Every assignment is checked before anything changes, so a mistake writes nothing.
-  const int32_t count = lib.FormFieldCount();
-  for (TAssignment& a : assignments) {
-    for (int32_t i = 1; i <= count; ++i)
-      if (lib.GetFormFieldTitle(i) == a.Title) a.Indexes.push_back(i);
-    if (a.Indexes.empty()) return Fail("no field titled " + Quoted(a.Title));
-    if (!OneField(lib, a.Indexes)) {
-      std::string indexes;
-      for (int32_t i : a.Indexes) indexes += (indexes.empty() ? "" : ", ") + std::to_string(i);
-      return Fail("the title " + Quoted(a.Title) + " names " + std::to_string(a.Indexes.size()) +
-                  " different fields (" + indexes + " in \"tessoran fields\"); none is filled");
-    }
-    const std::string problem = Problem(lib, a);
-    if (!problem.empty()) return Fail(problem);
-  }
-  auto refused = [&lib](const std::string& what) {
-    const std::string reason = lib.LastErrorCode() == TTessoran::kErrorEncryptedUnchangeable ? lib.ChangeRefusalText() : "";
-    return Fail(what + (reason.empty() ? "" : ": " + reason));
-  };
-  if (!viewerAppearances && !lib.SetNeedAppearances(0)) return refused("cannot change " + file);
-  for (const TAssignment& a : assignments) {
-    if (!Apply(lib, a)) {
-      const int32_t index = a.Indexes.front();
-      if (lib.GetFormFieldType(index) == kTypeChoice)
-        return refused("cannot set " + Quoted(a.Title) + ": not one of its options (" + SubNames(lib, index) + ")");
-      return refused("cannot set " + Quoted(a.Title));
-    }
-    // Choice fields are not drawn by the field-changed step; text fields are drawn again in
-    // case /NeedAppearances was left to the viewer.
-    if (!viewerAppearances)
-      for (int32_t index : a.Indexes) {
-        const int32_t type = lib.GetFormFieldType(index);
-        if ((type == kTypeText || type == kTypeChoice) && !lib.UpdateAppearanceStream(index))
-          return refused("cannot draw " + Quoted(a.Title));
-      }
-  }
+  std::vector<std::string> ignored;
+  std::string problem = MatchTitles(lib, IndexTitles(lib), assignments, ignoreUnknown, ignored);
+  if (problem.empty()) problem = CheckValues(lib, assignments);
+  if (problem.empty()) problem = ApplyAssignments(lib, assignments, viewerAppearances);
+  if (!problem.empty()) return Fail(problem);
+  for (const std::string& title : ignored) std::cerr << "tessoran: ignored " << Quoted(title) << ": no field has that title\n";
   if (!ChooseSaveMode(lib, mode)) return WriteFailed(lib, out);
   if (!lib.SaveToFile(out)) return WriteFailed(lib, out);
   return kExitOk;
@@ -190,18 +114,34 @@ void AddFillCommand(CLI::App& app, TCliContext& context) {
   auto password = std::make_shared<std::string>();
   auto viewer = std::make_shared<bool>(false);
   auto mode = std::make_shared<TSaveMode>(TSaveMode::Signed);
+  auto data = std::make_shared<std::string>();
+  auto ignoreUnknown = std::make_shared<bool>(false);
+  auto batch = std::make_shared<std::string>();
+  auto jobs = std::make_shared<int>(0);
   auto assignments = std::make_shared<std::vector<std::string>>();
   cmd->add_option("FILE", *file, "PDF file to read")->required();
-  cmd->add_option("-o,--output", *out, "File to write")->required();
+  cmd->add_option("-o,--output", *out, "File to write; with --batch a pattern such as 'DIR/{column}.pdf'")->required();
   AddPasswordOption(cmd, *password);
   cmd->add_flag("--viewer-appearances", *viewer,
                 "Remove the filled fields' appearances and ask viewers to draw them (/NeedAppearances true)");
   AddSaveModeOptions(cmd, *mode);
+  cmd->add_option("--data", *data, "Values from an FDF, XFDF or JSON file (by extension or content)");
+  cmd->add_flag("--ignore-unknown", *ignoreUnknown, "Skip titles no field has instead of refusing to fill");
+  cmd->add_option("--batch", *batch, "One filled copy per row of a CSV table whose header row holds field titles");
+  cmd->add_option("-j,--jobs", *jobs, "Copies filled at once with --batch (default: one per core)")->check(CLI::NonNegativeNumber);
   cmd->add_option("ASSIGNMENTS", *assignments,
                   "TITLE=VALUE: the field with the full title TITLE gets VALUE; repeat TITLE to select several "
-                  "options of a multiple-selection list")
-      ->required();
-  cmd->callback([&context, file, out, password, viewer, mode, assignments] {
-    context.ExitCode = RunFill(*file, *out, *password, *viewer, *mode, *assignments);
+                  "options of a multiple-selection list");
+  cmd->callback([&context, file, out, password, viewer, mode, data, ignoreUnknown, batch, jobs, assignments] {
+    if (!batch->empty()) {
+      if (!data->empty() || !assignments->empty()) {
+        std::cerr << "tessoran: --batch takes its values from the table only\n";
+        context.ExitCode = kExitUsage;
+        return;
+      }
+      context.ExitCode = RunFillBatch(TBatchOptions{*file, *out, *password, *batch, *jobs, *viewer, *ignoreUnknown});
+      return;
+    }
+    context.ExitCode = RunFill(*file, *out, *password, *viewer, *mode, *data, *ignoreUnknown, *assignments);
   });
 }

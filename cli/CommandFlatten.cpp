@@ -9,22 +9,10 @@
 
 namespace {
 
-constexpr int32_t kTypeUnknown = 0;
-
-// Flattens every field, the last first. An untyped entry that had entries below it is a
-// container: it goes once they are all gone. Signatures and untyped widgets stay; their count.
+// Flattens every field in one pass; signatures and untyped widgets stay: their count.
 int32_t FlattenAll(TTessoran& lib) {
-  const int32_t count = lib.FormFieldCount();
-  std::vector<int32_t> kids(static_cast<size_t>(count) + 1);
-  for (int32_t i = 1; i <= count; ++i) kids[static_cast<size_t>(i)] = lib.GetFormFieldKidCount(i);
-  int32_t kept = 0;
-  for (int32_t i = count; i >= 1; --i) {
-    if (i > lib.FormFieldCount() || lib.FlattenFormField(i)) continue;
-    const bool emptied = kids[static_cast<size_t>(i)] > 0 && lib.GetFormFieldKidCount(i) == 0;
-    if (lib.GetFormFieldType(i) == kTypeUnknown && emptied && lib.DeleteFormField(i)) continue;
-    ++kept;
-  }
-  return kept;
+  lib.FlattenFormFields();
+  return lib.FormFieldCount();
 }
 
 int RunFlatten(const std::string& file, const std::string& out, const std::string& password,

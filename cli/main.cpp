@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
   AddFieldsCommand(app, context);
   AddFlattenCommand(app, context);
   AddFillCommand(app, context);
+  AddOutlinesCommand(app, context);
+  AddLabelsCommand(app, context);
+  AddExportCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -28,6 +28,9 @@ void TPDFFont::ResetMetrics() {
   FontDictionary = TopDictionary = nullptr;
   FontObjNum = FontObjGen = 0;
   UnicodeMap_.clear();
+  CodeUnicode_.clear();
+  WidthGiven_.fill(false);
+  Embedded_ = false;
 }
 
 void TPDFFont::TakeStandardMetrics(int index) {
@@ -134,14 +137,27 @@ bool TPDFFont::EncodeUnicode(std::u32string_view text, std::string& out) const {
     if (IsComposite()) {
       if (cp <= 0xFF && (UnicodeMap_.empty() || UnicodeMap_.count(std::string{'\0', static_cast<char>(cp)}))) code = static_cast<int>(cp);
     } else {
-      code = UnicodeToWin1252(cp);
-      const bool hasWidths = !Widths.empty();
-      if (code >= 0 && hasWidths && CharWidth(static_cast<unsigned char>(code)) <= 0) code = -1;
+      code = SimpleCode(cp);
     }
     if (code < 0) return false;
     out.push_back(static_cast<char>(code));
   }
   return true;
+}
+
+int TPDFFont::SimpleCode(char32_t cp) const {
+  int code = -1;
+  if (CodeUnicode_.empty()) {
+    code = UnicodeToWin1252(cp);
+  } else {
+    for (size_t c = 0; c < CodeUnicode_.size() && code < 0; ++c)
+      if (CodeUnicode_[c] == cp) code = static_cast<int>(c);
+  }
+  // A width table that names no code at all is trusted for every code.
+  if (code < 0 || Widths.empty()) return code;
+  const unsigned char b = static_cast<unsigned char>(code);
+  if (CharWidth(b) <= 0 || (Embedded_ && !WidthGiven_[b])) return -1;
+  return code;
 }
 
 namespace {

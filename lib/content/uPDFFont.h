@@ -2,6 +2,7 @@
 // needs (glyph widths by byte code, ascent, descent, font box, kerning pairs).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -148,10 +149,22 @@ class TPDFFont final : public TPDFGlyphWidths {
   void ReadToUnicode(TPDFStream* cmap);
   void ReadDescriptor(TPDFDictionary* descriptor);
   void ReadWidths(TPDFArray* widths, bool standard);
+  std::vector<std::string> ReadEncoding(TPDFDictionary* descriptor);
+  void TakeEncodedStandardWidths(int index, const std::vector<std::string>& names);
+  void FillMissingWidths(TPDFDictionary* descriptor, const std::vector<std::string>& names);
+  // The code of a character in a simple font, or -1.
+  int SimpleCode(char32_t cp) const;
   void ReadCompositeWidths(TPDFArray* w);
   int32_t CompositeCode(unsigned char b) const;
 
   std::map<std::string, std::string> UnicodeMap_;
+  // Simple fonts whose encoding is known and differs from Windows-1252: the character of each
+  // code by its glyph name (0 where none). Empty otherwise: text takes Windows-1252 codes.
+  std::vector<char32_t> CodeUnicode_;
+  // Simple fonts: the codes the font dictionary gives a width for. An embedded font (often a
+  // subset) is trusted to have glyphs for those codes only.
+  std::array<bool, 256> WidthGiven_{};
+  bool Embedded_ = false;
   // Kerning pairs by key first * 65536 + second.
   std::vector<std::pair<int32_t, int32_t>> Kerning_;
 };

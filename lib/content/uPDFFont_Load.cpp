@@ -12,6 +12,10 @@ namespace {
 
 // Simple fonts address glyphs with one byte.
 constexpr int32_t kMaxSimpleCode = 255;
+// A subset font's name starts with six capital letters and "+" (ISO 32000-1, 9.6.4).
+constexpr size_t kSubsetTagLength = 6;
+// Font descriptor flag Symbolic (9.8.2, Table 123).
+constexpr int64_t kSymbolicFontFlag = 4;
 // Composite fonts: two-byte codes at most (the CMaps this library writes and reads); W
 // entries beyond are ignored so that hostile ranges cannot demand huge tables.
 constexpr int32_t kMaxCompositeCode = 0xFFFF;
@@ -118,6 +122,7 @@ void TPDFFont::ReadDescriptor(TPDFDictionary* descriptor) {
     if (NumberOf(box->ItemAt(3), v)) BoxTop = TruncInt(v);
   }
   if (Kind == kFontTrueType && descriptor->Contains(pdfkey::kFontFile2)) Kind = kFontTrueTypeEmbedded;
+  Embedded_ = descriptor->Contains(pdfkey::kFontFile) || descriptor->Contains(pdfkey::kFontFile2) || descriptor->Contains(pdfkey::kFontFile3);
 }
 
 void TPDFFont::ReadWidths(TPDFArray* widths, bool standard) {
@@ -139,8 +144,93 @@ void TPDFFont::ReadWidths(TPDFArray* widths, bool standard) {
   if (LastCode > kMaxSimpleCode) LastCode = kMaxSimpleCode;
   if (LastCode < FirstCode) return;
   Widths.assign(static_cast<size_t>(LastCode - FirstCode + 1), 0);
-  for (int i = 0; i < widths->Count() && static_cast<size_t>(i) < Widths.size(); ++i)
-    if (NumberOf(widths->ItemAt(i), v)) Widths[static_cast<size_t>(i)] = TruncInt(v);
+  for (int i = 0; i < widths->Count() && static_cast<size_t>(i) < Widths.size(); ++i) {
+    if (!NumberOf(widths->ItemAt(i), v)) continue;
+    Widths[static_cast<size_t>(i)] = TruncInt(v);
+    WidthGiven_[static_cast<size_t>(FirstCode + i)] = true;
+  }
+}
+
+std::vector<std::string> TPDFFont::ReadEncoding(TPDFDictionary* descriptor) {
+  int base = -1;
+  const TPDFArray* differences = nullptr;
+  TPDFObject* encoding = ResolveObject(TopDictionary->GetValue("Encoding"));
+  if (encoding && encoding->Kind() == TPDFKind::Name) {
+    base = EncodingByName(static_cast<TPDFName*>(encoding)->Value);
+    // Another named encoding (a CMap name, a typo) says nothing this library can use.
+    if (base < 0) return {};
+  } else if (TPDFDictionary* dict = encoding ? encoding->AsDictionary() : nullptr) {
+    base = EncodingByName(dict->GetText("BaseEncoding"));
+    differences = dict->GetArray("Differences");
+  }
+  if (base < 0) {
+    // The font's built-in encoding (ISO 32000-1, 9.6.6.2): Symbol's and ZapfDingbats' own, and
+    // StandardEncoding for a Latin Type 1 font. Other symbolic fonts' codes are unknown here.
+    double flags = 0;
+    if (descriptor) NumberOf(descriptor->GetValue("Flags"), flags);
+    const bool symbolic = (static_cast<int64_t>(flags) & kSymbolicFontFlag) != 0;
+    const int standard = FindStandardFont(BaseFont);
+    if (standard == kSymbolFontIndex)
+      base = kSymbolEncoding;
+    else if (standard == kZapfDingbatsFontIndex)
+      base = kZapfDingbatsEncoding;
+    else if ((Kind == kFontStandard || Kind == kFontType1) && !symbolic)
+      base = kStandardEncoding;
+    else if ((Kind == kFontTrueType || Kind == kFontTrueTypeEmbedded) && !symbolic && differences)
+      base = kWinAnsiEncoding;
+  }
+  if (base < 0) return {};
+  std::vector<std::string> names = GlyphNamesWithDifferences(base, differences);
+  // Windows-1252 text is WinAnsiEncoding's codes already.
+  if (base == kWinAnsiEncoding && !differences) return names;
+  CodeUnicode_.assign(names.size(), 0);
+  for (size_t c = 0; c < names.size(); ++c) CodeUnicode_[c] = GlyphNameUnicode(names[c]);
+  return names;
+}
+
+void TPDFFont::TakeEncodedStandardWidths(int index, const std::vector<std::string>& names) {
+  // The built-in tables are by WinAnsiEncoding code; another encoding takes them by glyph name.
+  if (index < 0 || index >= kLatinFontCount || CodeUnicode_.empty()) return;
+  FirstCode = 0;
+  LastCode = kMaxSimpleCode;
+  Widths.assign(names.size(), 0);
+  for (size_t c = 0; c < names.size(); ++c) Widths[c] = std::max(0, LatinGlyphWidth(index, names[c]));
+}
+
+void TPDFFont::FillMissingWidths(TPDFDictionary* descriptor, const std::vector<std::string>& names) {
+  // Codes the widths leave out (ISO 32000-1, 9.6.2.1): the descriptor's MissingWidth, else a
+  // standard font's width of the glyph, else the average of the widths given.
+  double missing = 0;
+  if (descriptor) NumberOf(descriptor->GetValue("MissingWidth"), missing);
+  std::string_view base = BaseFont;
+  if (base.size() > kSubsetTagLength && base[kSubsetTagLength] == '+') base.remove_prefix(kSubsetTagLength + 1);
+  const int standard = FindStandardFont(base);
+  const bool latin = standard >= 0 && standard < kLatinFontCount;
+  int64_t sum = 0, count = 0;
+  for (int32_t c = std::max(FirstCode, 0); c <= LastCode && c <= kMaxSimpleCode; ++c) {
+    const size_t i = static_cast<size_t>(c - FirstCode);
+    if (WidthGiven_[static_cast<size_t>(c)] && i < Widths.size() && Widths[i] > 0) {
+      sum += Widths[i];
+      ++count;
+    }
+  }
+  if (!(missing > 0) && !latin && count == 0) return;
+  const std::vector<std::string>& glyphs = names.empty() ? StandardGlyphNames(kWinAnsiEncoding) : names;
+  std::vector<int32_t> all(kMaxSimpleCode + 1, 0);
+  for (int32_t c = 0; c <= kMaxSimpleCode; ++c) {
+    const size_t at = static_cast<size_t>(c);
+    if (WidthGiven_[at])
+      all[at] = Widths[static_cast<size_t>(c - FirstCode)];
+    else if (missing > 0)
+      all[at] = TruncInt(missing);
+    else if (latin)
+      all[at] = std::max(0, LatinGlyphWidth(standard, glyphs[at]));
+    else
+      all[at] = static_cast<int32_t>(sum / count);
+  }
+  Widths = std::move(all);
+  FirstCode = 0;
+  LastCode = kMaxSimpleCode;
 }
 
 void TPDFFont::ReadCompositeWidths(TPDFArray* w) {
@@ -225,9 +315,12 @@ bool TPDFFont::LoadFromDictionary(TPDFObject* fontRef) {
       Kind = kFontCIDType2;
   }
   if (descriptor) ReadDescriptor(descriptor);
+  std::vector<std::string> names;
+  if (!IsComposite()) names = ReadEncoding(descriptor);
+  if (standard) TakeEncodedStandardWidths(FindStandardFont(BaseFont), names);
   // Composite fonts take their widths from W only.
-  if (TPDFArray* widths = FontDictionary->GetArray(pdfkey::kWidths); widths && !IsComposite())
-    ReadWidths(widths, standard);
+  if (TPDFArray* widths = FontDictionary->GetArray(pdfkey::kWidths); widths && !IsComposite()) ReadWidths(widths, standard);
+  if (!IsComposite() && !standard) FillMissingWidths(descriptor, names);
   if (IsComposite()) {
     DefaultWidth = kDefaultCompositeWidth;
     if (NumberOf(FontDictionary->GetValue(pdfkey::kDW), v)) DefaultWidth = TruncInt(v);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "uPDFStructure.h"
+#include "uPDFTextUtils.h"
+#include "uPDFUnicodeText.h"
 
 using namespace tessoran;
 
@@ -138,18 +140,68 @@ const TPDFStandardWidths& tessoran::StandardFontWidths(int index) {
   return index >= 0 && index < kStandardFontCount ? tables[static_cast<size_t>(index)] : none;
 }
 
-int32_t tessoran::LatinGlyphWidth(int fontIndex, std::string_view glyphName) {
-  if (fontIndex < 0 || fontIndex >= kLatinFontCount) return -1;
+namespace {
+
+// Position of a glyph in the Latin table, or -1.
+int LatinGlyphIndex(std::string_view glyphName) {
   int lo = 0, hi = kLatinGlyphCount - 1;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
     int cmp = std::string_view(kLatinGlyphs[mid].Name).compare(glyphName);
-    if (cmp == 0) return kLatinGlyphs[mid].Widths[fontIndex];
+    if (cmp == 0) return mid;
     if (cmp < 0)
       lo = mid + 1;
     else
       hi = mid - 1;
   }
+  return -1;
+}
+
+// The value of hexadecimal digits, or -1.
+int64_t HexValue(std::string_view digits) {
+  int64_t v = 0;
+  for (char c : digits) {
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+}  // namespace
+
+int32_t tessoran::LatinGlyphWidth(int fontIndex, std::string_view glyphName) {
+  if (fontIndex < 0 || fontIndex >= kLatinFontCount) return -1;
+  const int g = LatinGlyphIndex(glyphName);
+  return g >= 0 ? kLatinGlyphs[g].Widths[fontIndex] : -1;
+}
+
+char32_t tessoran::GlyphNameUnicode(std::string_view glyphName) {
+  const int g = LatinGlyphIndex(glyphName);
+  if (g >= 0) {
+    const int win = kLatinGlyphs[g].Codes[kWinAnsiEncoding];
+    if (win >= 0) return Win1252ToUnicode(static_cast<unsigned char>(win));
+    const int doc = kLatinGlyphs[g].Codes[kPDFDocEncoding];
+    if (doc >= 0) {
+      const std::u32string text = PDFTextToUnicode(std::string(1, static_cast<char>(doc)));
+      return text.size() == 1 ? text[0] : 0;
+    }
+    return 0;
+  }
+  // uniXXXX names one character of the Basic Multilingual Plane, uXXXX..uXXXXXX any.
+  int64_t v = -1;
+  if (glyphName.size() == 7 && glyphName.substr(0, 3) == "uni") v = HexValue(glyphName.substr(3));
+  if (glyphName.size() >= 5 && glyphName.size() <= 7 && glyphName[0] == 'u' && glyphName.substr(0, 3) != "uni")
+    v = HexValue(glyphName.substr(1));
+  if (v < 0x20 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+  return static_cast<char32_t>(v);
+}
+
+int tessoran::EncodingByName(std::string_view name) {
+  if (name == "StandardEncoding") return kStandardEncoding;
+  if (name == "MacRomanEncoding") return kMacRomanEncoding;
+  if (name == "WinAnsiEncoding") return kWinAnsiEncoding;
+  if (name == "PDFDocEncoding") return kPDFDocEncoding;
   return -1;
 }
 

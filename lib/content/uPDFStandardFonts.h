@@ -46,4 +46,12 @@ const std::vector<std::string>& StandardGlyphNames(int encoding);
 // code, each name fills the next code. Codes outside 0..255 are skipped.
 std::vector<std::string> GlyphNamesWithDifferences(int encoding, const TPDFArray* differences);
 
+// The character a glyph name stands for: a glyph of the Latin character set, or a name
+// "uniXXXX" or "uXXXX" to "uXXXXXX" (Adobe Glyph List naming); 0 when unknown.
+char32_t GlyphNameUnicode(std::string_view glyphName);
+
+// The encoding (TPDFStandardEncoding) an /Encoding or /BaseEncoding name stands for; -1 for
+// other names.
+int EncodingByName(std::string_view name);
+
 }  // namespace tessoran

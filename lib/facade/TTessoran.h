@@ -30,6 +30,8 @@ class TPDFDocument;
 class TPDFFont;
 class TPDFField;
 class TPDFForm;
+class TPDFObject;
+class TPDFArray;
 enum class TTextCoding : uint8_t;
 
 class TTessoran {
@@ -397,6 +399,19 @@ class TTessoran {
   // library (neither its /DA font nor an installed font has them), as text; empty when every
   // character shows, and for fields whose appearance shows no value.
   std::string FormFieldUnshownText(int32_t index, const std::string& value);
+  // Why the field's standard keystroke script (AFNumber_Keystroke and the like) refuses value,
+  // for example "not a number"; empty when it accepts it or the field has none.
+  std::string FormFieldValueRefusal(int32_t index, const std::string& value);
+  // The value as the field shows it: formatted by its standard format script (AFNumber_Format,
+  // AFPercent_Format, AFDate_FormatEx, AFSpecial_Format); the value itself otherwise.
+  std::string GetFormFieldDisplayValue(int32_t index);
+  // The triggers (/AA keys such as "K", "F", "V", "C") of the field's scripts that the library
+  // does not apply in place of a viewer; a host filling the form knows those stay undone.
+  std::vector<std::string> GetFormFieldUnappliedScripts(int32_t index);
+  // Computes the fields whose calculation script is a standard one (AFSimple_Calculate SUM,
+  // PRD, AVG, MIN or MAX over named fields) in the form's calculation order; returns the
+  // number of fields whose value changed.
+  int32_t CalculateFormFields();
   // The sub-field index of sub name sub (1-based) of a check box or radio group; 0 otherwise.
   int32_t GetFormFieldSubTempIndex(int32_t index, int32_t sub);     // (R)
   // Position of the widget in its page's /Annots, from 1; ask GetFormFieldPage first for
@@ -429,6 +444,10 @@ class TTessoran {
   // below it); 1 for field types 1 to 5, also when nothing could be drawn. A sub-field index
   // draws the widget it names and deletes nothing.
   int32_t FlattenFormField(int32_t index);                                         // (R)
+  // Flattens every field FlattenFormField takes, as flattening each from the last to the first
+  // would, and deletes the untyped fields whose kids all went; signatures and untyped widgets
+  // stay (FormFieldCount tells how many). Linear in the size of the form. 1 when done.
+  int32_t FlattenFormFields();                                                     // (R)
   // The script or link run on the action type, an /AA trigger such as "K" ("U": mouse up,
   // the field's /A).
   int32_t FormFieldJavaScriptAction(int32_t index, const std::string& actionType, const std::string& script);
@@ -486,7 +505,8 @@ class TTessoran {
   // appearance of text fields, push buttons and signature fields itself. A check box or radio
   // value is a state name (GetFormFieldSubName); a choice value names an option by its export
   // value or, when none has it, by its display text. A value the library would have to draw
-  // (/NeedAppearances false) with a character no font shows (FormFieldUnshownText) is refused.
+  // (/NeedAppearances false) with a character no font shows (FormFieldUnshownText), and a value
+  // the field's standard keystroke script refuses (FormFieldValueRefusal), are refused.
   //
   // SetFormFieldValue adds its option to a multiple-selection list (never twice); the whole
   // selection is set by SetFormFieldSelection.
@@ -519,13 +539,106 @@ class TTessoran {
   // later changes draw the appearances in the library.
   int32_t SetNeedAppearances(int32_t flag);
 
+  // ---- page labels (TTessoran_Outlines.cpp) ----
+  // A range of labels from firstPage (1-based) on: style 0 prefix only, 1 decimal, 2 upper-case
+  // Roman, 3 lower-case Roman, 4 upper-case letters, 5 lower-case letters; firstNumber below 1
+  // starts at 1. A range that starts on the same page is replaced. 0 for a style outside 0..5,
+  // a first page below 1 or a prefix that is not text of the coding.
+  int32_t AddPageLabels(int32_t firstPage, int32_t style, const std::string& prefix, int32_t firstNumber);
+  // The page's label; its number in decimal when the document has no labels, empty before the
+  // first labelled range. Numbers a style cannot express (below 1, Roman from 100000, letters
+  // past 100 repetitions) are written in decimal.
+  std::string GetPageLabel(int32_t page);
+  int32_t ClearPageLabels();
+
+  // ---- outlines and destinations (TTessoran_Outlines.cpp) ----
+  // Outline handles name items of the selected document's outline through a table (never 0);
+  // every method checks that the handle names an item that still is a dictionary, else it
+  // returns 0 or an empty text and changes nothing. Destination handles (GetOutlineDest) name
+  // the destination of an item as it resolves at the time of use. Positions cross in
+  // measurement units and origin corner; pages count from 1. Reading never writes: a document
+  // without /Outlines reads as an empty outline.
+  //
+  // A new item appended as the last child of parent (0: top level) with the destination
+  // [page /XYZ 0 position 0]; an item whose page does not exist gets no destination.
+  int32_t NewOutline(int32_t parent, const std::string& title, int32_t page, double position);
+  int32_t NewStaticOutline(int32_t parent, const std::string& title);
+  // Items reachable from the root, at every depth; OutlineID(i) is the i-th in depth-first
+  // order (an item, its children, then its next sibling).
+  int32_t OutlineCount();
+  int32_t OutlineID(int32_t index);
+  std::string OutlineTitle(int32_t handle);
+  int32_t SetOutlineTitle(int32_t handle, const std::string& title);
+  int32_t SetOutlineColor(int32_t handle, double red, double green, double blue);
+  int32_t SetOutlineStyle(int32_t handle, int32_t italic, int32_t bold);
+  // Refused (0) for a page that does not exist; the item's action is removed.
+  int32_t SetOutlineDestination(int32_t handle, int32_t page, double position);
+  // zoom -1 fit the page, -2 fit the width at position, 0..1600 percent (0 keeps the zoom).
+  int32_t SetOutlineDestinationZoom(int32_t handle, int32_t page, double position, int32_t zoom);
+  // Each gives the item a new action of its own (a shared action stays as it is for the
+  // others) and removes its destination.
+  int32_t SetOutlineJavaScript(int32_t handle, const std::string& script);
+  int32_t SetOutlineWebLink(int32_t handle, const std::string& link);
+  // A name with ":" or a backslash is turned into a PDF file specification (C:\dir\a.pdf becomes
+  // /C/dir/a.pdf); others are kept as given.
+  int32_t SetOutlineOpenFile(int32_t handle, const std::string& fileName);
+  // Removing and moving an item take its children along; the ancestors' counts change by the
+  // items that become or stop being visible (a closed item's descendants are not counted
+  // above it). The root cannot be removed or moved; an item cannot move next to itself or into
+  // its own subtree.
+  int32_t RemoveOutline(int32_t handle);
+  int32_t OpenOutline(int32_t handle);
+  int32_t CloseOutline(int32_t handle);
+  int32_t MoveOutlineAfter(int32_t handle, int32_t target);
+  int32_t MoveOutlineBefore(int32_t handle, int32_t target);
+  int32_t GetFirstOutline();
+  int32_t GetFirstChildOutline(int32_t handle);
+  int32_t GetNextOutline(int32_t handle);
+  int32_t GetPrevOutline(int32_t handle);
+  // The root's handle for a top-level item.
+  int32_t GetParentOutline(int32_t handle);
+  // 0 when the item is closed (a negative /Count), else 1 (items without children included).
+  int32_t OutlineOpen(int32_t handle);
+  // The destination of the item (explicit, named through /Names /Dests or the catalog's /Dests,
+  // or of a GoTo action) as a destination handle, or 0.
+  int32_t GetOutlineDest(int32_t handle);
+  int32_t GetOutlinePage(int32_t handle);
+  int32_t GetDestPage(int32_t destHandle);
+  // 1 XYZ, 2 Fit, 3 FitH, 4 FitV, 5 FitR, 6 FitB, 7 FitBH, 8 FitBV; 0 otherwise.
+  int32_t GetDestType(int32_t destHandle);
+  // kind 1 left, 2 top, 3 bottom, 4 right (measurement units), 5 zoom in percent.
+  double GetDestValue(int32_t destHandle, int32_t kind);
+  // ---- form data (TTessoran_FormData.cpp) ----
+  // One field's value apart from the form.
+  struct TFormValue {
+    std::string Title;                // full title
+    std::vector<std::string> Values;  // none: no value
+    bool List = false;                // a multiple-selection list's value: an array even with one item
+    bool State = false;               // a check box or radio state
+  };
+  // The value of every terminal field a person fills (text, check box, radio group, choice) of
+  // the selected document, in list order, each full title once.
+  std::vector<TFormValue> GetFormValues();
+  // The values as an FDF file (ISO 32000-1, 12.7.7), fields nested by the dots of their
+  // titles; empty when a text is not host text.
+  std::string FormValuesToFDF(const std::vector<TFormValue>& values);
+  // The values an FDF file carries (fields without /V left out); 0, with FailureText saying
+  // why, when the bytes are no FDF file.
+  int32_t FormValuesFromFDF(const std::string& bytes, std::vector<TFormValue>& values);
+
  private:
   struct TDocumentEntry {
     int32_t Handle = 0;
     std::unique_ptr<TPDFDocument> Document;
     double UnitFactor = 1;  // measurement units per point
     int32_t Origin = kOriginBottomLeft;
+    // Outline and destination handles: (object number, generation) of an item, by handle - 1
+    // (destinations: handle - kDestHandleBase - 1).
+    std::vector<std::pair<int32_t, int32_t>> Outlines;
+    std::map<std::pair<int32_t, int32_t>, int32_t> OutlineHandles;
+    std::vector<std::pair<int32_t, int32_t>> Dests;
   };
+  static constexpr int32_t kDestHandleBase = 0x40000000;
 
   // Runs body; anything raised inside the library becomes fallback. The one place where the
   // library object catches.
@@ -561,6 +674,15 @@ class TTessoran {
   TDocumentEntry* FindEntry(int32_t handle);
   TDocumentEntry& Entry();
   TPDFDocument& Doc();
+  // Outline helpers (TTessoran_Outlines.cpp).
+  int32_t OutlineHandle(int32_t num, int32_t gen);
+  bool OutlineItem(int32_t handle, int32_t& num, int32_t& gen);
+  TPDFObject* NewDestination(int32_t page, const std::vector<double>& numbers, const char* fit);
+  template <class F>
+  int32_t EditOutline(int32_t handle, F&& body);
+  int32_t LinkedOutline(int32_t handle, const char* key);
+  // The array a destination handle names now, or none.
+  TPDFArray* Destination(int32_t destHandle);
   std::unique_ptr<TPDFDocument> MakeDocument();
   std::unique_ptr<TPDFDocument> MakeNewDocument();
   int32_t Append(std::unique_ptr<TPDFDocument> document);

@@ -89,6 +89,18 @@ int32_t TTessoran::FlattenFormField(int32_t index) {
   return result;
 }
 
+int32_t TTessoran::FlattenFormFields() {
+  const int32_t remembered = SelectedPage();
+  const int32_t result = Changing(0, [&]() -> int32_t {
+    TPDFForm* form = Form();
+    if (!form) return 0;
+    form->FlattenAll([this](int32_t page) { return SelectPageFor(page); });
+    return 1;
+  });
+  SelectPage(remembered);
+  return result;
+}
+
 int32_t TTessoran::SetFormFieldPage(int32_t index, int32_t page) {
   return ChangeField(index, true, 0, [&](TPDFField& f) {
     return f.Form && f.Form->MoveToPage(f, page, [this](int32_t n) { return SelectPageFor(n); }) ? 1 : 0;

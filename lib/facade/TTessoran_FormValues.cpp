@@ -24,6 +24,7 @@ bool IsUnit(double component) { return component >= 0 && component <= 1; }
 bool TTessoran::ValueAccepted(TPDFField& f, const std::string& value) {
   const std::optional<std::u32string> chars = HostTextToUnicode(value, Coding());
   if (!chars) return false;
+  if (!f.ValueRefusal(Utf8Of(*chars)).empty()) return false;
   // Only an appearance the library draws right after the change has to show the value; the
   // viewer draws the others.
   const bool drawnHere = f.Form && f.Form->NeedAppearances() == "false" && f.FieldType() != kFieldChoice;
@@ -126,5 +127,12 @@ int32_t TTessoran::SetNeedAppearances(int32_t flag) {
     if (!form) return 0;
     form->SetNeedAppearances(flag != 0);
     return 1;
+  });
+}
+
+int32_t TTessoran::CalculateFormFields() {
+  return Changing(0, [&] {
+    TPDFForm* form = Form();
+    return form ? form->RunSimpleCalculations() : 0;
   });
 }

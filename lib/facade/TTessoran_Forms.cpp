@@ -139,6 +139,24 @@ std::string TTessoran::FormFieldUnshownText(int32_t index, const std::string& va
   });
 }
 
+std::string TTessoran::FormFieldValueRefusal(int32_t index, const std::string& value) {
+  return WithField(index, false, std::string(), [&](TPDFField& f) -> std::string {
+    const std::optional<std::u32string> chars = HostTextToUnicode(value, Coding());
+    return chars ? f.ValueRefusal(Utf8Of(*chars)) : std::string();
+  });
+}
+
+std::string TTessoran::GetFormFieldDisplayValue(int32_t index) {
+  return WithField(index, false, std::string(), [&](TPDFField& f) -> std::string {
+    const std::optional<std::u32string> chars = HostTextToUnicode(f.DisplayValue(), TTextCoding::Utf8);
+    return chars ? UnicodeToHostText(*chars, Coding()).value_or(f.FieldValue(Coding())) : std::string();
+  });
+}
+
+std::vector<std::string> TTessoran::GetFormFieldUnappliedScripts(int32_t index) {
+  return WithField(index, false, std::vector<std::string>(), [](TPDFField& f) { return f.UnappliedScripts(); });
+}
+
 int32_t TTessoran::GetFormFieldSubTempIndex(int32_t index, int32_t sub) {
   return WithField(index, true, 0, [index, sub](TPDFField& f) -> int32_t {
     const uint8_t type = f.FieldType();

@@ -40,6 +40,12 @@ struct TPDFAppearanceSpec {
   int32_t Alignment = 0;  // /Q
   int32_t Flags = 0;      // /Ff
   TBytes Text;            // the text to show, UTF-8
+  int32_t MaxLen = 0;     // /MaxLen of a text field: the cells of a comb field
+  // A list box (a choice field without the combo flag): the options' display texts (UTF-8), the
+  // positions of the selected ones and the first one shown (/TI).
+  std::vector<TBytes> Options;
+  std::vector<int32_t> Selected;
+  int32_t TopIndex = 0;
   TPDFFont* Font = nullptr;  // the /DA font with its metrics; none: the old content stays
   // Fonts for characters the /DA font cannot show; none: such text cannot be drawn.
   TPDFFontFallback* Fallback = nullptr;
@@ -50,12 +56,19 @@ struct TPDFAppearanceSpec {
   int32_t Precision = TPDFPainter::kDefaultPrecision;
 };
 
+// What a drawn frame leaves to the content: the inset of the text from the rectangle's edges,
+// and the width of the border drawn around the box (0 when none, or only an underline).
+struct TPDFFrameInset {
+  double Inset = 0;
+  double BoxBorder = 0;
+};
+
 namespace tessoran {
 
 // The frame of a field of the given size (rotated already): background, border by style,
-// bevels. Returns the inset b of the text from the rectangle's edges.
-double DrawFieldFrame(TPDFPainter& painter, const TPDFFrameStyle& frame, uint8_t fieldType, double width,
-                      double height);
+// bevels.
+TPDFFrameInset DrawFieldFrame(TPDFPainter& painter, const TPDFFrameStyle& frame, uint8_t fieldType, double width,
+                              double height);
 
 // The appearance content: "/Tx BMC q ... Q EMC" around the frame and the text. Without a font
 // nothing is drawn and the result is oldContent (the stream's decoded data) as it is. Text the

@@ -1,4 +1,6 @@
 // The frame of a field appearance: background, border in the style of /BS /S and its inset.
+#include <algorithm>
+
 #include "uPDFAppearance.h"
 #include "uPDFFieldType.h"
 #include "uPDFNames.h"
@@ -10,6 +12,8 @@ constexpr double kBevelDepth = 3;
 // The bevel shade of a beveled border: an RGB background darkened, a CMYK one halved.
 constexpr double kShadeRGB = 0.7;
 constexpr double kShadeCMYK = 0.5;
+// A text field's text keeps this many border widths from the rectangle's edges.
+constexpr double kTextBorderInset = 2;
 // The two bevels of an inset border.
 constexpr double kInsetUpperLeft = 0.5;
 constexpr double kInsetLowerRight = 0.7;
@@ -75,58 +79,63 @@ void LowerRightBevel(TPDFPainter& p, double w, double width, double height) {
 
 }  // namespace
 
-double tessoran::DrawFieldFrame(TPDFPainter& painter, const TPDFFrameStyle& frame, uint8_t fieldType, double width,
-                                double height) {
+TPDFFrameInset tessoran::DrawFieldFrame(TPDFPainter& painter, const TPDFFrameStyle& frame, uint8_t fieldType, double width,
+                                        double height) {
   painter.SetFillColor(1, 1, 1);
   painter.SetLineColor(0, 0, 0);
   painter.SetLineWidth(1);
-  double b = 0;
+  TPDFFrameInset inset;
   double w = 0;
   TBytes style;
-  if (frame.BorderColor) {
+  // An empty colour array is transparent (ISO 32000-1, 12.5.6.19): no border, no background.
+  const bool transparentBorder = frame.BorderColor && frame.BorderColor->empty();
+  const bool background = frame.Background && !frame.Background->empty();
+  if (frame.BorderColor && !transparentBorder) {
     w = 1;
     style = pdfkey::kBorderSolid;
     SetFrameColor(painter, *frame.BorderColor, frame.BorderColorSpace, TColorUse::Stroke);
   }
-  if (frame.Background) {
+  if (background) {
     SetFrameColor(painter, *frame.Background, frame.BackgroundColorSpace, TColorUse::Fill);
     painter.DrawBox(true, false, 0, height, width, height);
   }
-  if (frame.HasBorderStyle) {
+  if (frame.HasBorderStyle && !transparentBorder) {
     if (frame.BorderWidth) w = *frame.BorderWidth;
     painter.SetLineWidth(w);
     if (!frame.BorderStyle.empty()) style = frame.BorderStyle;
   }
-  if (w <= 0) return b;
+  if (w <= 0) return inset;
+  double& b = inset.Inset;
   b = w;
-  if (fieldType == kFieldText) {
-    // A text field's border is always one unit wide and does not push the text inwards.
-    painter.SetLineWidth(1);
-    w = 1;
-    b = 0;
-  }
   const double h = w / 2;
+  // The box is filled only with a background of its own; without one the page shows through.
   if (style == pdfkey::kBorderSolid) {
-    painter.DrawBox(true, true, h, height - h, width - w, height - w);
+    painter.DrawBox(background, true, h, height - h, width - w, height - w);
+    inset.BoxBorder = w;
   } else if (style == pdfkey::kBorderDashed) {
     if (frame.Dash) painter.SetLineDash(frame.Dash->first, frame.Dash->second);
     painter.DrawBox(false, true, h, height - h, width - w, height - w);
+    inset.BoxBorder = w;
   } else if (style == pdfkey::kBorderUnderline) {
     painter.DrawLine(0, h, width, h);
   } else if (style == pdfkey::kBorderBeveled) {
     b = kBevelDepth * w;
-    painter.DrawBox(true, true, h, height - h, width - w, height - w);
+    painter.DrawBox(background, true, h, height - h, width - w, height - w);
     painter.SetFillColor(1, 1, 1);
     UpperLeftBevel(painter, w, width, height);
     SetShadeColor(painter, frame);
     LowerRightBevel(painter, w, width, height);
+    inset.BoxBorder = w;
   } else if (style == pdfkey::kBorderInset) {
     b = kBevelDepth * w;
-    painter.DrawBox(true, true, h, height - h, width - w, height - w);
+    painter.DrawBox(background, true, h, height - h, width - w, height - w);
     painter.SetFillColor(kInsetUpperLeft, kInsetUpperLeft, kInsetUpperLeft);
     UpperLeftBevel(painter, w, width, height);
     painter.SetFillColor(kInsetLowerRight, kInsetLowerRight, kInsetLowerRight);
     LowerRightBevel(painter, w, width, height);
+    inset.BoxBorder = w;
   }
-  return b;
+  // Text stays clear of a text field's border by twice its width, as viewers place it.
+  if (fieldType == kFieldText) b = std::max(b, kTextBorderInset * w);
+  return inset;
 }

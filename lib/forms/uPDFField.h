@@ -137,6 +137,16 @@ class TPDFField {
   // to the field's /A.
   TBytes ActionText(std::string_view trigger, TActionKind kind, TTextCoding coding = TTextCoding::Windows1252) const;
 
+  // ---- standard format and keystroke scripts (uPDFField_Format.cpp) ----
+  // The value as the field shows it (UTF-8): its format script applied when that is a standard
+  // format call (uPDFFieldFormat.h); /V itself keeps the value as entered.
+  TBytes DisplayValue();
+  // Why the field's keystroke script refuses text (UTF-8); empty when it accepts it or is no
+  // standard keystroke call.
+  std::string ValueRefusal(std::string_view text) const;
+  // The triggers (/AA keys) of scripts the library does not apply in place of a viewer.
+  std::vector<TBytes> UnappliedScripts() const;
+
   // ---- changes (uPDFField_Changed.cpp) ----
   // Runs after a change: asks the viewer to draw the field (/NeedAppearances true) or draws it.
   void FieldChanged();
@@ -195,8 +205,8 @@ class TPDFField {
   void SetPageEntry(int32_t page, TPDFIndRef* pageRef);
 
   // ---- flattening (uPDFFlatten.cpp) ----
-  // Text fields, push buttons and choice fields: the appearance drawn anew, then own /AP /N
-  // when it is an indirect reference. None otherwise.
+  // Text fields, push buttons and choice fields: own /AP /N when it is an indirect reference,
+  // drawn first when the field has no normal appearance stream. None otherwise.
   TPDFIndRef* NormalAppearanceRef();
   // Check boxes and radio buttons: own /AP /N /(own /AS) when it is an indirect reference.
   TPDFIndRef* StateAppearanceRef();

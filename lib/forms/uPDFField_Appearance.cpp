@@ -64,6 +64,49 @@ int32_t DirectRotation(const TPDFDictionary* mk) {
   return r && r->Kind() == TPDFKind::Numeric ? static_cast<const TPDFNumeric*>(r)->AsInteger() : 0;
 }
 
+const TPDFString* AsString(TPDFObject* obj) {
+  obj = ResolveObject(obj);
+  return obj && obj->Kind() == TPDFKind::String ? static_cast<const TPDFString*>(obj) : nullptr;
+}
+
+// A list box's options (display texts as UTF-8), the positions of the selected ones (/I, else
+// the options whose export value /V holds) and the first one shown (/TI).
+void ReadListOptions(const TPDFField& field, TPDFAppearanceSpec& look) {
+  const TPDFArray* options = field.Dict->GetArray(kOpt);
+  if (!options) return;
+  std::vector<const TPDFString*> exports;
+  for (int32_t i = 0; i < options->Count(); ++i) {
+    TPDFObject* option = options->ItemResolved(i);
+    const TPDFString* value = AsString(option);
+    const TPDFString* shown = value;
+    if (TPDFArray* pair = option ? option->AsArray() : nullptr) {
+      value = AsString(pair->ItemAt(0));
+      shown = AsString(pair->ItemAt(1));
+      if (!shown) shown = value;
+    }
+    exports.push_back(value);
+    look.Options.push_back(shown ? TextFromPDF(shown->Value, TTextCoding::Utf8) : TBytes());
+  }
+  if (const TPDFArray* indexes = field.Dict->GetArray(kI)) {
+    for (int32_t i = 0; i < indexes->Count(); ++i) {
+      const double n = indexes->NumberAt(i, -1);
+      if (n >= 0 && n < options->Count()) look.Selected.push_back(static_cast<int32_t>(n));
+    }
+  } else {
+    TPDFObject* v = ResolveObject(field.Inherited(kV));
+    std::vector<const TPDFString*> values;
+    if (const TPDFString* one = AsString(v)) values.push_back(one);
+    if (const TPDFArray* many = v ? v->AsArray() : nullptr)
+      for (int32_t i = 0; i < many->Count(); ++i)
+        if (const TPDFString* one = AsString(many->ItemAt(i))) values.push_back(one);
+    for (size_t k = 0; k < exports.size(); ++k)
+      for (const TPDFString* one : values)
+        if (exports[k] && exports[k]->Value == one->Value) look.Selected.push_back(static_cast<int32_t>(k));
+  }
+  const TPDFObject* top = ResolveObject(field.Dict->GetValue(kTI, false));
+  if (top && top->Kind() == TPDFKind::Numeric) look.TopIndex = static_cast<const TPDFNumeric*>(top)->AsInteger();
+}
+
 // The fonts a document embeds for text its own fonts cannot show; none for a form made outside
 // a document.
 TPDFFontFallback* FallbackOf(const TPDFForm* form) { return form && form->Document ? &form->Document->FontFallback() : nullptr; }
@@ -129,9 +172,12 @@ bool TPDFField::BuildAppearance() {
   look.FieldType = type;
   look.Alignment = Alignment();
   look.Flags = Flags();
-  if (type == kFieldText || type == kFieldChoice) look.Text = FieldValue(TTextCoding::Utf8);
+  if (type == kFieldText || type == kFieldChoice) look.Text = DisplayValue();
   if (type == kFieldPushButton) look.Text = Caption(TTextCoding::Utf8);
-  look.FontSize = DAFontSize();
+  if (type == kFieldText) look.MaxLen = MaxLength();
+  if (type == kFieldChoice && (look.Flags & pdfflag::kCombo) == 0) ReadListOptions(*this, look);
+  // A negative size is a sign error of the writer: its magnitude is meant.
+  look.FontSize = std::fabs(DAFontSize());
   look.ColorSpace = DAColorSpace();
   for (int32_t n = 1; n <= 4; ++n) look.Color[n - 1] = DAColorComponent(n);
   look.Frame = ReadFrameStyle(mk, Dict->GetDictionary(kBS));

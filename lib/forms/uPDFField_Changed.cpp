@@ -8,7 +8,11 @@ using namespace pdfkey;
 
 namespace {
 
-bool DrawnByViewer(uint8_t type) { return type == kFieldText || type == kFieldPushButton || type == kFieldSignature; }
+// Every field whose appearance shows its value; check boxes and radio buttons show states the
+// file draws.
+bool DrawnByViewer(uint8_t type) {
+  return type == kFieldText || type == kFieldPushButton || type == kFieldChoice || type == kFieldSignature;
+}
 
 uint64_t RefKey(const TPDFIndRef* r) {
   return (uint64_t{static_cast<uint32_t>(r->RefNum)} << 32) | static_cast<uint32_t>(r->RefGen);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "uPDFCapturedPage.h"
@@ -17,6 +19,15 @@ using namespace pdfkey;
 namespace {
 
 constexpr std::string_view kFlattenedPrefix = "KavoField";
+
+uint64_t RefKey(int32_t num, int32_t gen) { return (uint64_t{static_cast<uint32_t>(num)} << 32) | static_cast<uint32_t>(gen); }
+
+uint64_t RefKey(const TPDFObject* item) {
+  const auto* r = static_cast<const TPDFIndRef*>(item);
+  return RefKey(r->RefNum, r->RefGen);
+}
+
+bool IsRef(const TPDFObject* item) { return item && item->Kind() == TPDFKind::IndRef; }
 
 TPDFIndRef* DirectReference(TPDFObject* value) {
   return value && value->Kind() == TPDFKind::IndRef ? static_cast<TPDFIndRef*>(value) : nullptr;
@@ -71,8 +82,12 @@ TPDFDictionary* PageResources(TPDFPageTree& tree) {
 TPDFIndRef* TPDFField::NormalAppearanceRef() {
   const uint8_t type = FieldType();
   if (type != kFieldText && type != kFieldPushButton && type != kFieldChoice) return nullptr;
-  BuildAppearance();
+  // The appearance the field has is what viewers show, and what the page keeps: drawn by the
+  // file's author, or here after a change. Only a field without one is drawn now.
   const TPDFDictionary* ap = Dict->GetDictionary(kAP);
+  TPDFObject* normal = ap ? ap->GetValue(kAPNormal, true) : nullptr;
+  if (!normal || !normal->AsStream()) BuildAppearance();
+  ap = Dict->GetDictionary(kAP);
   return ap ? DirectReference(ap->GetValue(kAPNormal, false)) : nullptr;
 }
 
@@ -87,9 +102,28 @@ TPDFIndRef* TPDFField::StateAppearanceRef() {
   return normal ? DirectReference(normal->GetValue(static_cast<const TPDFName*>(state)->Value, false)) : nullptr;
 }
 
+struct TPDFForm::TFlattenBatch {
+  // (num, gen) -> the pages whose /Annots list that reference, in page order.
+  std::unordered_map<uint64_t, std::vector<int32_t>> Pages;
+  // XObject dictionaries names were added to -> the names they hold.
+  std::unordered_map<const TPDFDictionary*, std::unordered_set<std::string>> Names;
+  int32_t Selected = 0;  // the page selected last
+};
+
+int32_t TPDFForm::BatchWidgetPage(TPDFField& field) {
+  // WidgetPage's answer, from the table: /P when that page lists the widget, else the first
+  // page that does, else /P.
+  const int32_t p = field.PageNumber();
+  if (!field.Ref()) return p > 0 ? p : 0;
+  const auto it = Batch_->Pages.find(RefKey(field.Ref()->RefNum, field.Ref()->RefGen));
+  if (it == Batch_->Pages.end()) return p > 0 ? p : 0;
+  if (p > 0 && std::find(it->second.begin(), it->second.end(), p) != it->second.end()) return p;
+  return it->second.front();
+}
+
 void TPDFForm::FlattenWidget(TPDFField& field, TPDFIndRef* r, const TPageSelector& select) {
   if (!r || !Document) return;
-  const int32_t page = WidgetPage(field);
+  const int32_t page = Batch_ ? BatchWidgetPage(field) : WidgetPage(field);
   // /Rect names two opposite corners in any order (7.9.5); viewers show such widgets too.
   const double width = std::fabs(field.Width), height = std::fabs(field.Height);
   const double left = std::min(field.Left, field.Left + field.Width);
@@ -105,7 +139,12 @@ void TPDFForm::FlattenWidget(TPDFField& field, TPDFIndRef* r, const TPageSelecto
     stream->Dict->DeleteKey(kBBox);
     stream->Dict->SetValue(kBBox, Structure->NewRealArray({0, 0, width, height}));
   }
-  if (!select(page)) return;
+  // Selecting a page writes out what was drawn so far; many fields in a row on one page select
+  // it once.
+  if (!(Batch_ && Batch_->Selected == page)) {
+    if (!select(page)) return;
+    if (Batch_) Batch_->Selected = page;
+  }
   TPDFPageTree& tree = Document->PageTree();
   TPDFDictionary* resources = PageResources(tree);
   if (!resources) return;
@@ -114,9 +153,20 @@ void TPDFForm::FlattenWidget(TPDFField& field, TPDFIndRef* r, const TPageSelecto
   captured.ObjNum = r->RefNum;
   captured.GenNum = r->RefGen;
   captured.ResourceName = Document->NewResourceName(kFlattenedPrefix);
-  const TPDFIndRef* listed = DirectReference(xobjects->GetValue(captured.ResourceName, false));
-  if (!listed || listed->RefNum != r->RefNum || listed->RefGen != r->RefGen)
-    xobjects->SetValue(captured.ResourceName, Structure->NewReference(r->RefNum, r->RefGen));
+  if (Batch_) {
+    // The names a dictionary holds are read once; a new name is added without a search.
+    auto [at, first] = Batch_->Names.try_emplace(xobjects);
+    if (first)
+      for (const auto& [key, value] : xobjects->Entries())
+        if (key) at->second.insert(key->Value);
+    while (!at->second.insert(captured.ResourceName).second)
+      captured.ResourceName = Document->NewResourceName(kFlattenedPrefix);
+    xobjects->AppendValue(captured.ResourceName, Structure->NewReference(r->RefNum, r->RefGen));
+  } else {
+    const TPDFIndRef* listed = DirectReference(xobjects->GetValue(captured.ResourceName, false));
+    if (!listed || listed->RefNum != r->RefNum || listed->RefGen != r->RefGen)
+      xobjects->SetValue(captured.ResourceName, Structure->NewReference(r->RefNum, r->RefGen));
+  }
   // Placed as a viewer places the appearance: its transformed box onto the rectangle. For the
   // appearances this library draws (box [0 0 w h], no matrix) that is a plain move.
   double x = 0, y = 0, w = 0, h = 0;
@@ -172,4 +222,91 @@ bool TPDFForm::FlattenEntry(int32_t position, const TPageSelector& select) {
   for (int32_t q = position; q < end; ++q) DrawFieldFlat(*FieldAt(q), select);
   for (int32_t q = end - 1; q >= position; --q) DeleteField(q);
   return true;
+}
+
+void TPDFForm::FlattenAll(const TPageSelector& select) {
+  const int32_t n = Count();
+  if (n == 0) return;
+  TFlattenBatch batch;
+  TPDFPageTree* tree = Document ? &Document->PageTree() : nullptr;
+  const int32_t pages = tree ? std::min(tree->Count(), TPDFWidgetPages::kMaxIndexedPages) : 0;
+  for (int32_t p = 1; p <= pages; ++p) {
+    const TPDFDictionary* page = tree->FindPage(p);
+    const TPDFArray* annots = page ? page->GetArray(kAnnots) : nullptr;
+    if (!annots) continue;
+    for (const TPDFObject* item : annots->Items()) {
+      if (!IsRef(item)) continue;
+      std::vector<int32_t>& listed = batch.Pages[RefKey(item)];
+      if (listed.empty() || listed.back() != p) listed.push_back(p);
+    }
+  }
+  struct TBatchScope {
+    TFlattenBatch*& Slot;
+    ~TBatchScope() { Slot = nullptr; }
+  } scope{Batch_};
+  Batch_ = &batch;
+
+  // The entries that go: those FlattenEntry takes, and every entry below one of them (drawn
+  // and deleted with it), in list order so that a parent is decided before its kids.
+  std::vector<char> gone(static_cast<size_t>(n), 0);
+  std::unordered_set<const TPDFField*> goneFields;
+  std::unordered_set<uint64_t> refs;
+  for (int32_t q = 0; q < n; ++q) {
+    TPDFField* field = FieldAt(q);
+    const uint8_t type = field->FieldType();
+    const bool typed = type != kFieldUnknown && type != kFieldSignature;
+    if (!typed && !(field->Parent && goneFields.count(field->Parent))) continue;
+    gone[static_cast<size_t>(q)] = 1;
+    goneFields.insert(field);
+    DrawFieldFlat(*field, select);
+  }
+  Batch_ = nullptr;
+  auto goneRef = [&refs](const TPDFObject* item) { return IsRef(item) && refs.count(RefKey(item)) > 0; };
+  for (int32_t q = 0; q < n; ++q) {
+    if (!gone[static_cast<size_t>(q)]) continue;
+    TPDFField* field = FieldAt(q);
+    if (field->Ref()) refs.insert(RefKey(field->Ref()->RefNum, field->Ref()->RefGen));
+    // The widgets below a check box or radio group leave their pages with it.
+    if (const TPDFArray* kids = field->Dict->GetArray(kKids))
+      for (const TPDFObject* item : kids->Items())
+        if (IsRef(item)) refs.insert(RefKey(item));
+  }
+  // An untyped field whose kids all went goes too, the deepest first.
+  for (int32_t q = n - 1; q >= 0; --q) {
+    TPDFField* field = FieldAt(q);
+    if (gone[static_cast<size_t>(q)] || field->FieldType() != kFieldUnknown || !field->Ref()) continue;
+    const TPDFArray* kids = field->Dict->GetArray(kKids);
+    if (!kids || kids->Count() == 0 || !std::all_of(kids->Items().begin(), kids->Items().end(), goneRef)) continue;
+    gone[static_cast<size_t>(q)] = 1;
+    refs.insert(RefKey(field->Ref()->RefNum, field->Ref()->RefGen));
+  }
+
+  // One pass over each list that may name them.
+  for (TPDFArray* list : {FieldsArray, CalcOrder})
+    if (list) list->RemoveIf(goneRef);
+  for (int32_t q = 0; q < n; ++q)
+    if (!gone[static_cast<size_t>(q)])
+      if (TPDFArray* kids = FieldAt(q)->Dict->GetArray(kKids)) kids->RemoveIf(goneRef);
+  std::unordered_set<int32_t> touched;
+  for (uint64_t key : refs) {
+    const auto it = batch.Pages.find(key);
+    if (it != batch.Pages.end()) touched.insert(it->second.begin(), it->second.end());
+  }
+  for (int32_t p : touched) {
+    TPDFDictionary* page = tree->FindPage(p);
+    TPDFArray* annots = page ? page->GetArray(kAnnots) : nullptr;
+    if (annots && annots->RemoveIf(goneRef) > 0) tree->NoteAnnotsChanged();
+  }
+  std::vector<std::unique_ptr<TPDFField>> kept;
+  for (int32_t q = 0; q < n; ++q) {
+    std::unique_ptr<TPDFField>& entry = Fields_[static_cast<size_t>(q)];
+    if (gone[static_cast<size_t>(q)]) {
+      entry->Dict->Clear();
+      Removed_.push_back(std::move(entry));
+    } else {
+      kept.push_back(std::move(entry));
+    }
+  }
+  Fields_.swap(kept);
+  TitlesChanged();
 }

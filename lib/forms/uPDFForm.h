@@ -70,6 +70,11 @@ class TPDFForm {
   // as their parent) until the form is freed.
   void RemoveAt(int32_t position);
 
+  // Runs the standard calculations (AFSimple_Calculate in /AA /C) of the fields in /CO order
+  // natively: each result becomes the field's value when it differs. The number of fields
+  // whose value changed.
+  int32_t RunSimpleCalculations();
+
   // "true" or "false" for a boolean /NeedAppearances, its text form otherwise, empty without.
   TBytes NeedAppearances() const;
   void SetNeedAppearances(bool flag);
@@ -142,6 +147,10 @@ class TPDFForm {
   // Flattens entry position (0-based): draws it and the entries below it, then deletes them
   // and it. False outside the list or for types 0 and 6 (nothing changed then).
   bool FlattenEntry(int32_t position, const TPageSelector& select);
+  // Flattens every entry FlattenEntry takes and deletes them, and the untyped entries whose
+  // kids all went, with one pass over /Fields, /CO, the /Kids and the pages' /Annots: linear in
+  // the size of the form, where deleting one entry at a time searches those lists each time.
+  void FlattenAll(const TPageSelector& select);
 
 
  private:
@@ -151,6 +160,11 @@ class TPDFForm {
 
   const std::vector<int32_t>* TitlePositions(std::string_view title, TTextCoding coding) const;
 
+  // What FlattenAll knows while it draws: the pages listing each widget, and the XObject
+  // dictionaries it adds fresh names to. None otherwise.
+  struct TFlattenBatch;
+  TFlattenBatch* Batch_ = nullptr;
+  int32_t BatchWidgetPage(TPDFField& field);
   std::vector<std::unique_ptr<TPDFField>> Fields_;
   std::vector<std::unique_ptr<TPDFField>> Removed_;
   TPDFWidgetPages WidgetPages_;

@@ -287,6 +287,9 @@ constexpr std::string_view kIFScaleWhen = "SW";
 constexpr std::string_view kIFScaleType = "S";
 constexpr std::string_view kIFAlign = "A";
 
+// FDF catalog (12.7.7.3.2, Table 242): the FDF dictionary below the trailer's /Root.
+constexpr std::string_view kFDF = "FDF";
+
 // Signature dictionaries (12.8.1, Table 252; /Filter and /SubFilter above) and document
 // timestamps (12.8.5).
 constexpr std::string_view kTypeSig = "Sig";

@@ -81,6 +81,19 @@ void TPDFArray::Delete(int i) {
   TPDFStructure::Unhold(item);
 }
 
+int TPDFArray::RemoveIf(const std::function<bool(const TPDFObject* item)>& drop) {
+  std::vector<TPDFObjectPtr> kept;
+  std::vector<TPDFObjectPtr> dropped;
+  kept.reserve(Items_.size());
+  for (TPDFObject* item : Items_) (drop(item) ? dropped : kept).push_back(item);
+  if (dropped.empty()) return 0;
+  Items_.swap(kept);
+  // As Delete: released while still held (so only what nothing else holds goes), then let go.
+  for (TPDFObject* item : dropped) Owner->Release(item);
+  for (TPDFObject* item : dropped) TPDFStructure::Unhold(item);
+  return static_cast<int>(dropped.size());
+}
+
 void TPDFArray::SetItem(int i, TPDFObject* obj) {
   if (i < 0 || i >= Count()) return;
   TPDFObject*& slot = Items_[static_cast<size_t>(i)];
@@ -180,6 +193,15 @@ void TPDFDictionary::SetEntry(TPDFName* key, TPDFObject* value) {
 void TPDFDictionary::SetValue(std::string_view key, TPDFObject* value) {
   if (value == this) return;
   SetEntry(Owner->SharedName(key), value);
+}
+
+void TPDFDictionary::AppendValue(std::string_view key, TPDFObject* value) {
+  if (value == this) return;
+  TPDFName* name = Owner->SharedName(key);
+  if (!name) return;
+  TPDFStructure::Hold(name);
+  TPDFStructure::Hold(value);
+  Entries_.emplace_back(name, value);
 }
 
 TPDFObject* TPDFDictionary::GetValue(std::string_view key, bool resolve) const {

@@ -2,7 +2,8 @@
 
 namespace {
 TPDFRandom& ProcessRandom() {
-  static TPDFRandom generator(0);
+  // One generator per thread: hosts may run one library object per thread.
+  thread_local TPDFRandom generator(0);
   return generator;
 }
 }  // namespace

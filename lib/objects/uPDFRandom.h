@@ -1,4 +1,4 @@
-// The process-wide pseudo-random source behind generated resource names and the form
+// The pseudo-random source behind generated resource names and the form
 // filler's preview file names. It is deliberately never seeded: the sequence is the same in
 // every process, and only uniqueness within one document (helped by the date, a counter and
 // the document's identity) is relied on.
@@ -20,8 +20,8 @@ class TPDFRandom {
 
 namespace tessoran {
 
-// One draw from the process-wide generator (state 0 when the process starts). Single
-// threaded like the rest of the library.
+// One draw from the calling thread's generator (state 0 when the thread starts), so that
+// library objects used on different threads share no state.
 uint32_t PDFRandom(uint32_t range);
 
 }  // namespace tessoran

@@ -133,6 +133,8 @@ class TPDFArray final : public TPDFObject {
   int IndexOfText(const TPDFObject* obj) const;
   bool ContainsText(std::string_view text) const;
   void Remove(const TPDFObject* obj, bool byText);
+  // Deletes every item for which drop is true, in one pass; the number deleted.
+  int RemoveIf(const std::function<bool(const TPDFObject* item)>& drop);
   void Clear();
   void Reserve(int n);
   // Resolved item: a reference item is looked up one level.
@@ -158,6 +160,9 @@ class TPDFDictionary final : public TPDFObject {
   int IndexOf(std::string_view key) const;
   void SetEntry(TPDFName* key, TPDFObject* value);
   void SetValue(std::string_view key, TPDFObject* value);
+  // SetValue for a key the caller knows is absent (a name just made unique): no search, so that
+  // filling a dictionary with many entries stays linear.
+  void AppendValue(std::string_view key, TPDFObject* value);
   TPDFObject* GetValue(std::string_view key, bool resolve = false) const;
   int32_t GetInteger(std::string_view key, int32_t def) const;
   TBytes GetText(std::string_view key) const;

@@ -100,6 +100,18 @@ class CorpusFillTest : public apptest::TWindowTest {
   CorpusFillTest() : TWindowTest("corpus-fill") {}
 };
 
+// A value the standard keystroke script accepts; empty for other scripts.
+QString KeystrokeValue(const std::string& script) {
+  if (script.rfind("AFNumber_Keystroke", 0) == 0 || script.rfind("AFPercent_Keystroke", 0) == 0) return QStringLiteral("12");
+  if (script.rfind("AFDate_KeystrokeEx", 0) == 0) return QStringLiteral("2024-03-05");
+  if (script.rfind("AFSpecial_Keystroke(", 0) == 0) {
+    static const char* const kSpecial[] = {"12345", "123456789", "5551234567", "123456789"};
+    const int kind = script.size() > 20 ? script[20] - '0' : -1;
+    return kind >= 0 && kind <= 3 ? QString::fromLatin1(kSpecial[kind]) : QString();
+  }
+  return {};
+}
+
 TEST_F(CorpusFillTest, EveryTextFieldArrivesInTheSavedFile) {
   REQUIRE_CORPUS();
   int filled = 0, skipped = 0, values = 0;
@@ -122,7 +134,10 @@ TEST_F(CorpusFillTest, EveryTextFieldArrivesInTheSavedFile) {
       const int32_t index = form.ListModel()->FieldIndexAt(r);
       if (form.Table().Record(index).FieldType != kFieldTypeText) continue;
       form.FieldList()->selectRow(r);
-      form.ValueEditor()->setPlainText(kScripts[index % std::size(kScripts)] + QStringLiteral(" v%1").arg(index));
+      // A field with a standard keystroke script refuses other text: it gets a value it takes.
+      const QString accepted = KeystrokeValue(form.Library()->GetFormFieldJavaScript(index, "K"));
+      form.ValueEditor()->setPlainText(!accepted.isEmpty() ? accepted
+                                                           : kScripts[index % std::size(kScripts)] + QStringLiteral(" v%1").arg(index));
       if (firstText == 0) {
         firstText = index;
         apptest::MenuAction(form.PopupMenu(), "&Center")->trigger();

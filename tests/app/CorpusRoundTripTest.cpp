@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
+#include "TTessoran.h"
 #include "CorpusTruth.h"
 #include "FieldStates.h"
 #include "TFormTexts.h"
@@ -59,8 +60,13 @@ TEST_F(CorpusRoundTripTest, SavingUnchangedKeepsEveryField) {
     for (int r = 0; r < form.ListModel()->RowCount() && changed < 0; ++r) {
       const int32_t index = form.ListModel()->FieldIndexAt(r);
       if (form.Table().Record(index).FieldType != kFieldTypeText) continue;
+      // A field whose keystroke script or length limit refuses the text is not the one to edit.
+      const QString text = QStringLiteral("\u041C\u043E\u0441\u043A\u0432\u0430 1");
+      const int32_t maxLen = form.Library()->GetFormFieldMaxLen(index);
+      if (!form.Library()->FormFieldValueRefusal(index, text.toStdString()).empty() || (maxLen > 0 && maxLen < text.size()))
+        continue;
       form.FieldList()->selectRow(r);
-      form.ValueEditor()->setPlainText(QStringLiteral("\u041C\u043E\u0441\u043A\u0432\u0430 1"));
+      form.ValueEditor()->setPlainText(text);
       changed = index - 1;
     }
     if (changed >= 0) {

@@ -13,6 +13,7 @@
 #include "TColorText.h"
 #include "TFieldColumns.h"
 #include "TTessoran.h"
+#include "uPDFDocument.h"
 
 namespace fs = std::filesystem;
 using apptest::TextField;
@@ -176,7 +177,7 @@ TEST_F(WindowEditTest, PopupChecksTheRecordsAlignment) {
   // The captions and their order.
   QStringList captions;
   for (QAction* action : Form.PopupMenu()->actions()) captions.append(action->text());
-  EXPECT_EQ(captions, (QStringList{"&Edit", "&Alignment", "&Font Size", "&Color"}));
+  EXPECT_EQ(captions, (QStringList{"&Edit", "&Alignment", "&Font Size", "&Color", "", "Let the &Viewer Draw Fields"}));
   QStringList alignments;
   for (QAction* action : apptest::MenuAction(Form.PopupMenu(), "&Alignment")->menu()->actions())
     alignments.append(action->text());
@@ -332,6 +333,77 @@ TEST(WindowCommandsTest, SaveAndPreviewWaitForTheFirstOpen) {
   form.AlignmentClick(2);
   EXPECT_TRUE(dialogs.InputCaptions.isEmpty());
   EXPECT_TRUE(dialogs.ColorPresets.empty());
+}
+
+// The window draws what the user changed, as the command-line tool does: the saved file has
+// fresh appearances for the edited fields and does not ask viewers to draw (/NeedAppearances
+// stays unset or false). The value editor stops at the field's maximum length.
+class WindowDrawTest : public apptest::TWindowTest {
+ protected:
+  WindowDrawTest() : TWindowTest("draw") {}
+
+  // The saved form: Zip (/MaxLen 5), Other (not edited, an appearance of its own), a list.
+  void OpenForm() {
+    Form.show();
+    Form.SetProgramFolder(QString::fromStdString(Dir.string()));
+    ClickOpen(Form, Write("form.pdf", apptest::FormPdf({TextField(10, "Zip", "", "/F 4 /MaxLen 5 /DA (/Helv 12 Tf 0 g)"),
+                                                        TextField(11, "Other", "kept", "/F 4 /DA (/Helv 12 Tf 0 g) /AP << /N 20 0 R >>"),
+                                                        {20, "<< /Length 4 /BBox [0 0 200 20] >>\nstream\nmine\nendstream"}},
+                                                       "10 0 R 11 0 R", "10 0 R 11 0 R")));
+    ASSERT_EQ(Form.ListModel()->RowCount(), 2);
+  }
+
+  // Field num's /AP /N content in the saved file name; "-" without one.
+  std::string SavedAppearance(TPDFDocument& doc, int32_t num) {
+    TPDFDictionary* field = doc.LookupIndirect(num, 0)->AsDictionary();
+    TPDFDictionary* ap = field ? field->GetDictionary("AP") : nullptr;
+    TPDFObject* n = ap ? ap->GetValue("N", true) : nullptr;
+    return n && n->AsStream() ? n->AsStream()->DecodedData() : "-";
+  }
+
+  void Save(const std::string& name) {
+    Dialogs.SaveAnswers.push_back(PathOf(name));
+    QTest::mouseClick(Form.findChild<QPushButton*>(QStringLiteral("SaveButton")), Qt::LeftButton);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join(u'\n').toStdString();
+  }
+
+  TForm1 Form{&Dialogs};
+};
+
+TEST_F(WindowDrawTest, EditedFieldsAreDrawnInTheSavedFile) {
+  OpenForm();
+  ClickRow(Form, 0);
+  QPlainTextEdit* editor = Form.ValueEditor();
+  ASSERT_TRUE(editor->isVisible());
+  editor->setFocus();
+  QTest::keyClicks(editor, QStringLiteral("1234567"));
+  EXPECT_EQ(editor->toPlainText(), QStringLiteral("12345"));
+  EXPECT_EQ(Form.Table().Record(1).Value, QStringLiteral("12345"));
+  Save("drawn.pdf");
+
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromString(testsupport::ReadFileBytes((Dir / "drawn.pdf").string())));
+  const TPDFObject* need = doc.LookupIndirect(5, 0)->AsDictionary()->GetValue("NeedAppearances");
+  EXPECT_TRUE(!need || need->ToText() != "true") << need->ToText();
+  EXPECT_NE(SavedAppearance(doc, 10).find("(12345)Tj"), std::string::npos) << SavedAppearance(doc, 10);
+  EXPECT_EQ(SavedAppearance(doc, 11), "mine");
+}
+
+TEST_F(WindowDrawTest, ViewerAppearancesOnRequest) {
+  OpenForm();
+  QAction* viewer = apptest::MenuAction(Form.PopupMenu(), "Let the &Viewer Draw Fields");
+  ASSERT_NE(viewer, nullptr);
+  viewer->setChecked(true);
+  ClickRow(Form, 0);
+  Form.ValueEditor()->setFocus();
+  QTest::keyClicks(Form.ValueEditor(), QStringLiteral("98765"));
+  Save("viewer.pdf");
+
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromString(testsupport::ReadFileBytes((Dir / "viewer.pdf").string())));
+  EXPECT_EQ(doc.LookupIndirect(5, 0)->AsDictionary()->GetValue("NeedAppearances")->ToText(), "true");
+  EXPECT_EQ(SavedAppearance(doc, 10), "-");
+  EXPECT_EQ(SavedAppearance(doc, 11), "mine");
 }
 
 }  // namespace

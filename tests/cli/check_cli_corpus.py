@@ -65,7 +65,7 @@ def exit_ok(rc, err):
 
 FIELD_KEYS = ["index", "title", "type", "type_name", "value", "page", "sub_count", "sub_names", "alignment",
               "description", "max_length", "printable", "visible", "font", "size", "color", "tab_order", "flags",
-              "options", "selected"]
+              "options", "selected", "scripts_not_run", "keystroke_script", "calculate_script"]
 TYPE_CHOICE = 5
 TYPE_NAMES = ["Unknown", "Text", "Push button", "Check box", "Radio button", "Choice", "Signature"]
 

@@ -75,15 +75,22 @@ def assignments(fields):
     out, seen = [], set()
     for f in fields:
         title = f["title"]
-        if not title or title.endswith(".") or "=" in title or title in seen:
+        # A calculated field gets its computed value, not the one given.
+        if not title or title.endswith(".") or "=" in title or title in seen or cli_checks.calculated(f):
             continue
         seen.add(title)
         if f["type"] == TYPE_TEXT:
             value = "%s Qz%dx" % (SCRIPTS[f["index"] % len(SCRIPTS)], f["index"])
+            # "tessoran fill" refuses more characters than /MaxLen allows.
+            if f.get("max_length", 0) > 0:
+                value = value[-f["max_length"]:]
             # Shown on a page by a widget the library counts as part of the field (a widget kid
             # without /Parent is not).
             shown = f["flags"] & (FLAG_PASSWORD | FLAG_COMB) == 0 and any(
                 g["visible"] and g["page"] > 0 and g["type"] == TYPE_TEXT for g in fields if g["title"] in (title, title + "."))
+            # A field with a standard keystroke script takes a value it accepts, shown formatted.
+            if cli_checks.keystroke_value(f) is not None:
+                value, shown = cli_checks.keystroke_value(f), False
             out.append((title, [value], value, shown))
         elif f["type"] in (TYPE_CHECK, TYPE_RADIO):
             states = [s for s in f["sub_names"] if s and s != "Off"]
@@ -98,7 +105,7 @@ def assignments(fields):
     return out
 
 
-PYPDF_VALUES = """
+PYPDF_VALUES = cli_checks.PYPDF_WIDGETS + """
 import json, sys, pypdf
 r = pypdf.PdfReader(sys.argv[1])
 if r.is_encrypted:
@@ -107,22 +114,9 @@ out, widths = {}, {}
 for name, f in (r.get_fields() or {}).items():
     v = f.get("/V")
     out[name] = v if isinstance(v, str) else str(v)
-for page in r.pages:
-    annots = page.get("/Annots")
-    for a in (annots.get_object() if annots is not None else []):
-        a = a.get_object()
-        if a.get("/Subtype") != "/Widget" or "/Rect" not in a:
-            continue
-        parts, node, depth = [], a, 0
-        while node is not None and depth < 32:
-            if "/T" in node:
-                parts.insert(0, str(node["/T"]))
-            node = node.get("/Parent")
-            node = node.get_object() if node is not None else None
-            depth += 1
-        rect = [float(x) for x in a["/Rect"]]
-        name = ".".join(parts)
-        widths[name] = max(widths.get(name, 0), abs(rect[2] - rect[0]))
+for _, _, a, name in widgets(r):
+    rect = [float(x) for x in a["/Rect"]]
+    widths[name] = max(widths.get(name, 0), abs(rect[2] - rect[0]))
 print(json.dumps({"values": out, "widths": widths}))
 """
 # A marker needs about this many points of field width to be drawn on one line, a value (a word
@@ -213,9 +207,48 @@ def check_file(tool, corpus, row, truth, tmp):
     return ["%s: %s" % (row["file"], p) for p in problems]
 
 
+def small_pdf(objects):
+    """A PDF file of the numbered objects (1 is the catalog) with its cross-reference table."""
+    out, offsets = b"%PDF-1.7\n", []
+    for n, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (n, body.encode())
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return out
+
+
+def check_max_length(tool):
+    """A value longer than /MaxLen is refused naming the field and its limit; one that fits is filled."""
+    objects = ["<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+               "<< /Type /Annot /Subtype /Widget /T (Zip) /FT /Tx /MaxLen 7 /Rect [10 10 110 30] /P 3 0 R "
+               "/DA (/Helv 0 Tf 0 g) >>"]
+    problems = []
+    with tempfile.TemporaryDirectory() as tmp:
+        src, dest = os.path.join(tmp, "in.pdf"), os.path.join(tmp, "out.pdf")
+        with open(src, "wb") as f:
+            f.write(small_pdf(objects))
+        rc, _, err = run([tool, "fill", src, "-o", dest, "Zip=12345678901"])
+        if rc != 1 or "Zip" not in err or "7" not in err or os.path.exists(dest):
+            problems.append("a value over /MaxLen: exit %s %r" % (rc, err))
+        rc, _, err = run([tool, "fill", src, "-o", dest, "Zip=\u00c5ngstr\u00f6"])
+        if rc != 0:
+            problems.append("a value of /MaxLen characters: exit %s %r" % (rc, err))
+    return problems
+
+
 def main():
     tool, corpus = sys.argv[1], sys.argv[2]
     only = sys.argv[3] if len(sys.argv) > 3 else ""
+    limits = check_max_length(tool)
+    for line in limits:
+        print("FAIL " + line)
+    if limits:
+        return 1
     if not os.path.exists(os.path.join(corpus, "manifest.tsv")):
         print("corpus not found; skipped")
         return SKIPPED

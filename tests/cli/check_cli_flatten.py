@@ -89,13 +89,18 @@ def fill_arguments(entries):
     args, expected, seen = [], set(), set()
     for e in entries:
         title = e["title"]
-        if not title or title.endswith(".") or title in seen or "=" in title or "\0" in title:
+        # A calculated field gets its computed value, not the marker.
+        if not title or title.endswith(".") or title in seen or "=" in title or "\0" in title or cli_checks.calculated(e):
             continue
         seen.add(title)
-        if e["type"] == TEXT:
+        if e["type"] == TEXT and cli_checks.keystroke_value(e) is not None:
+            # A value the field's keystroke script accepts; shown formatted, so not a marker.
+            args.append(title + "=" + cli_checks.keystroke_value(e))
+        elif e["type"] == TEXT:
             marker = MARKER % e["index"]
-            args.append(title + "=" + marker)
             cut = 0 < e["max_length"] < len(marker)
+            # "tessoran fill" refuses more characters than /MaxLen allows.
+            args.append(title + "=" + (marker[:e["max_length"]] if cut else marker))
             if (e["visible"] and e["page"] > 0 and not cut and not e["flags"] & (PASSWORD_BIT | COMB_BIT)):
                 expected.add(marker)
         elif e["type"] in (CHECK_BOX, RADIO):

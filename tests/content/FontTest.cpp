@@ -137,7 +137,10 @@ TEST(LoadFont, SimpleFontDictionaries) {
     int ascent;
   } cases[] = {
       {"Arial is Helvetica", "<< /Type /Font /Subtype /Type1 /BaseFont /Arial >>", kFontStandard, "Arial", 'A', 667, 718},
-      {"ArialMT too", "<< /Type /Font /Subtype /Type1 /BaseFont /ArialMT >>", kFontStandard, "ArialMT", 160, 278, 718},
+      // Without /Encoding its codes are StandardEncoding's, where 160 has no glyph.
+      {"ArialMT too", "<< /Type /Font /Subtype /Type1 /BaseFont /ArialMT >>", kFontStandard, "ArialMT", 32, 278, 718},
+      {"StandardEncoding widths by glyph name", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", kFontStandard,
+       "Helvetica", 39, 222, 718},
       {"Times-Roman", "<< /Subtype /Type1 /BaseFont /Times-Roman >>", kFontStandard, "Times-Roman", 'a', 444, 683},
       {"unknown Type 1", "<< /Subtype /Type1 /BaseFont /Frutiger >>", kFontType1, "Frutiger", 'A', 0, 0},
       {"no base font", "<< /Subtype /Type1 >>", kFontType1, "", 'A', 0, 0},
@@ -154,8 +157,8 @@ TEST(LoadFont, SimpleFontDictionaries) {
       {"Type 3", "<< /Subtype /Type3 /FirstChar 65 /LastChar 65 /Widths [ 7 ] >>", kFontType3, "", 'A', 7, 0},
       {"real numbers truncated", "<< /Subtype /TrueType /FirstChar 65.9 /LastChar 66.2 /Widths [ 500.7 ] >>",
        kFontTrueType, "", 'A', 500, 0},
-      {"short Widths leave 0", "<< /Subtype /TrueType /FirstChar 65 /LastChar 67 /Widths [ 500 /x ] >>",
-       kFontTrueType, "", 'C', 0, 0},
+      {"short Widths: the average for the rest", "<< /Subtype /TrueType /FirstChar 65 /LastChar 67 /Widths [ 500 /x ] >>",
+       kFontTrueType, "", 'C', 500, 0},
       {"code range beyond one byte", "<< /Subtype /TrueType /FirstChar 250 /LastChar 99999999 /Widths [ 1 2 3 4 5 6 ] >>",
        kFontTrueType, "", 255, 6, 0},
       {"negative first code", "<< /Subtype /TrueType /FirstChar -5 /LastChar 70 /Widths [ 1 2 3 ] >>",
@@ -326,6 +329,73 @@ TEST(GlyphNames, DifferencesOverATable) {
   EXPECT_EQ(names[254], "thorn");
   EXPECT_EQ(names[255], "ydieresis");
   EXPECT_EQ(names.size(), 256u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LoadFont, TextInTheFontsOwnEncoding) {
+  const struct {
+    const char* label;
+    const char* dict;
+    std::u32string text;
+    bool encoded;
+    std::string codes;
+  } cases[] = {
+      {"WinAnsiEncoding", "<< /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>", U"Zo\u00EB \u20AC", true,
+       "Zo\xEB \x80"},
+      {"Type 1 without Encoding: StandardEncoding", "<< /Subtype /Type1 /BaseFont /Helvetica >>", U"a\u2019b\u201C", true,
+       "a\x27" "b\xAA"},
+      {"StandardEncoding has no accented letters", "<< /Subtype /Type1 /BaseFont /Helvetica >>", U"Zo\u00EB", false, ""},
+      {"MacRomanEncoding", "<< /Subtype /Type1 /BaseFont /Times-Roman /Encoding /MacRomanEncoding >>", U"\u00E9\u2026", true,
+       "\x8E\xC9"},
+      {"Differences by glyph name", "<< /Subtype /TrueType /BaseFont /Arial /FirstChar 128 /LastChar 129 /Widths [ 600 700 ] "
+       "/Encoding << /Differences [ 128 /Euro /uni0416 ] >> >>", U"\u20AC\u0416 A", true, "\x80\x81 A"},
+      {"a standard font has no glyph for a uniXXXX name",
+       "<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [ 128 /uni0416 ] >> >>", U"\u0416", false, ""},
+      {"symbolic font without Encoding keeps Windows-1252 codes",
+       "<< /Subtype /TrueType /FirstChar 65 /LastChar 65 /Widths [ 500 ] /FontDescriptor << /Flags 4 >> >>", U"A", true, "A"},
+      {"embedded subset: only the codes it gives widths for",
+       "<< /Subtype /TrueType /BaseFont /ABCDEF+Foo /FirstChar 48 /LastChar 50 /Widths [ 500 500 500 ] "
+       "/FontDescriptor << /Flags 32 /FontFile2 9 0 R >> >>", U"0123", false, ""},
+  };
+  for (const auto& c : cases) {
+    TStore store;
+    TPDFFont font(&store.Pool, "F0");
+    ASSERT_TRUE(font.LoadFromDictionary(store.Add(5, c.dict))) << c.label;
+    std::string codes;
+    EXPECT_EQ(font.EncodeUnicode(c.text, codes), c.encoded) << c.label;
+    if (c.encoded) {
+      EXPECT_EQ(codes, c.codes) << c.label;
+    }
+  }
+}
+
+TEST(LoadFont, WidthsTheDictionaryLeavesOut) {
+  const struct {
+    const char* label;
+    const char* dict;
+    unsigned char code;
+    int32_t width;
+  } cases[] = {
+      {"given width", "<< /Subtype /TrueType /FirstChar 48 /LastChar 48 /Widths [ 556 ] /FontDescriptor << /MissingWidth 333 >> >>",
+       '0', 556},
+      {"MissingWidth", "<< /Subtype /TrueType /FirstChar 48 /LastChar 48 /Widths [ 556 ] /FontDescriptor << /MissingWidth 333 >> >>",
+       '2', 333},
+      {"standard base font's metrics", "<< /Subtype /Type1 /BaseFont /Helvetica /FirstChar 48 /LastChar 48 /Widths [ 600 ] "
+       "/FontDescriptor << /Flags 32 >> >>", 'W', 944},
+      {"subset of a standard font", "<< /Subtype /TrueType /BaseFont /ABCDEF+Arial /FirstChar 48 /LastChar 48 /Widths [ 600 ] >>",
+       '2', 556},
+      {"average of the given widths", "<< /Subtype /TrueType /BaseFont /Foo /FirstChar 48 /LastChar 49 /Widths [ 400 600 ] >>",
+       '2', 500},
+  };
+  for (const auto& c : cases) {
+    TStore store;
+    TPDFFont font(&store.Pool, "F0");
+    ASSERT_TRUE(font.LoadFromDictionary(store.Add(5, c.dict))) << c.label;
+    EXPECT_EQ(font.CharWidth(c.code), c.width) << c.label;
+  }
 }
 
 }  // namespace

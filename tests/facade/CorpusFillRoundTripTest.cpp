@@ -22,10 +22,14 @@ std::string Quoted(const std::string& text) {
 
 // The title of the first text field whose title names no other field and can be typed
 // (TITLE=VALUE), or "".
-std::string FirstTextTitle(TTessoran& lib) {
+// The first text field with a title of its own that takes value (no keystroke script or
+// length limit refuses it).
+std::string FirstTextTitle(TTessoran& lib, const std::string& value) {
   for (int32_t i = 1; i <= lib.FormFieldCount(); ++i) {
     const std::string title = lib.GetFormFieldTitle(i);
     if (lib.GetFormFieldType(i) != 1 || title.empty() || title.find('=') != std::string::npos) continue;
+    const int32_t maxLen = lib.GetFormFieldMaxLen(i);
+    if (!lib.FormFieldValueRefusal(i, value).empty() || (maxLen > 0 && maxLen < 6)) continue;
     int32_t named = 0;
     for (int32_t j = 1; j <= lib.FormFieldCount(); ++j) named += lib.GetFormFieldTitle(j) == title ? 1 : 0;
     if (named == 1) return title;
@@ -48,7 +52,7 @@ TEST(CorpusFillRoundTripTest, FillingOneFieldLeavesTheOthers) {
     if (!lib.LoadFromFile(source.string())) continue;
     if (!password.empty()) lib.SetPassword(password);
     if (lib.Encrypted() == 2) continue;
-    const std::string title = FirstTextTitle(lib);
+    const std::string title = FirstTextTitle(lib, "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
     if (title.empty()) continue;
     const fs::path out = dir / row.File;
     const std::string command = std::string("timeout 120 ") + TESSORAN_CLI + " fill " + Quoted(source.string()) + " -o " +

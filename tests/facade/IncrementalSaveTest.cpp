@@ -121,7 +121,9 @@ TEST(IncrementalSaveTest, SignedCorpusFormsKeepTheirSignatures) {
     ++signedForms;
     const int32_t field = FirstTextField(lib);
     const std::string title = field ? lib.GetFormFieldTitle(field) : "";
-    if (field) ASSERT_EQ(lib.SetFormFieldValue(field, "Filled incrementally"), 1);
+    if (field) {
+      ASSERT_EQ(lib.SetFormFieldValue(field, "Filled incrementally"), 1);
+    }
     const fs::path out = dir / row.File;
     lib.SetIncrementalSave(1);
     ASSERT_EQ(lib.SaveToFile(out.string()), 1) << lib.FailureText();
@@ -134,8 +136,12 @@ TEST(IncrementalSaveTest, SignedCorpusFormsKeepTheirSignatures) {
     ASSERT_EQ(again.LoadFromFile(out.string()), 1);
     if (!row.UserPassword().empty()) again.SetPassword(row.UserPassword());
     EXPECT_EQ(again.Repaired(), 0);
-    if (field) EXPECT_EQ(again.GetFormFieldValueByTitle(title), "Filled incrementally");
-    if (haveQpdf && QpdfCheck(source) == 0) EXPECT_EQ(QpdfCheck(out), 0);
+    if (field) {
+      EXPECT_EQ(again.GetFormFieldValueByTitle(title), "Filled incrementally");
+    }
+    if (haveQpdf && QpdfCheck(source) == 0) {
+      EXPECT_EQ(QpdfCheck(out), 0);
+    }
     if (!havePdfsig) continue;
     const int before = ValidSignatures(source);
     EXPECT_EQ(ValidSignatures(out), before);
@@ -148,7 +154,9 @@ TEST(IncrementalSaveTest, SignedCorpusFormsKeepTheirSignatures) {
   }
   fs::remove_all(dir);
   EXPECT_GT(signedForms, 0);
-  if (havePdfsig) EXPECT_GT(validKept, 0);
+  if (havePdfsig) {
+    EXPECT_GT(validKept, 0);
+  }
 }
 
 }  // namespace

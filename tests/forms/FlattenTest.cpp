@@ -2,6 +2,7 @@
 // that the field leaves the form and the pages' /Annots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -156,6 +157,101 @@ TEST(FlattenTest, RadioKidThroughItsRecordDrawsNothing) {
   EXPECT_TRUE(form.DrawFieldFlat(*kid, form.TreeSelector()));
   EXPECT_EQ(DrawnOn(doc, 1, nullptr), "");
   EXPECT_EQ(form.Count(), 1);
+}
+
+TEST(FlattenTest, ExistingAppearancesArePlacedAsTheyAre) {
+  // Text field 10 has an appearance of its own (30) and is placed with it; text field 11 has
+  // none and is drawn from its value.
+  TFormSpec recipe;
+  recipe.Fields = "[10 0 R 11 0 R]";
+  recipe.PageAnnots = {"[10 0 R 11 0 R]"};
+  recipe.AcroFormExtra = "/DR << /Font << /Helv 20 0 R >> >>";
+  recipe.Objects = kAppearances;
+  recipe.Objects.push_back({20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"});
+  recipe.Objects.push_back(
+      {10, "<< /T (a) /FT /Tx /V (new) /P 3 0 R /Rect [0 0 200 20] /DA (/Helv 12 Tf 0 g) /AP << /N 30 0 R >> >>"});
+  recipe.Objects.push_back({11, "<< /T (b) /FT /Tx /V (drawn) /P 3 0 R /Rect [0 30 200 50] /DA (/Helv 12 Tf 0 g) >>"});
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe)));
+  ASSERT_TRUE(doc.LoadForm());
+  TPDFForm& form = *doc.Form();
+  const std::string before = doc.LookupIndirect(30, 0)->AsStream()->DecodedData();
+  ASSERT_TRUE(form.FlattenEntry(1, form.TreeSelector()));
+  ASSERT_TRUE(form.FlattenEntry(0, form.TreeSelector()));
+  EXPECT_EQ(form.Count(), 0);
+  EXPECT_EQ(doc.LookupIndirect(30, 0)->AsStream()->DecodedData(), before);
+  const std::string drawn = DrawnOn(doc, 1, nullptr);
+  // Field 11 was flattened first, with an appearance made for it.
+  const size_t space = drawn.find(' ');
+  ASSERT_NE(space, std::string::npos) << drawn;
+  EXPECT_EQ(drawn.substr(space + 1), "30") << drawn;
+  const int32_t made = std::stoi(drawn.substr(0, space));
+  EXPECT_NE(doc.LookupIndirect(made, 0)->AsStream()->DecodedData().find("(drawn)Tj"), std::string::npos);
+}
+
+TEST(FlattenTest, AllAtOnceAsOneByOne) {
+  // A text field listed twice in /Fields, a radio group over two pages, a signature, and an
+  // untyped container of two text widgets: flattening all at once leaves what flattening each
+  // from the last to the first (and deleting the emptied container) leaves.
+  TFormSpec recipe;
+  recipe.Fields = "[10 0 R 14 0 R 15 0 R 10 0 R 16 0 R]";
+  recipe.PageAnnots = {"[10 0 R 11 0 R 15 0 R 17 0 R]", "[12 0 R 18 0 R]"};
+  recipe.AcroFormExtra = "/CO [10 0 R 17 0 R]";
+  recipe.Objects = kAppearances;
+  recipe.Objects.push_back({10, "<< /T (t) /FT /Tx /P 3 0 R /Rect [0 0 200 20] /AP << /N 30 0 R >> >>"});
+  recipe.Objects.push_back({14, "<< /T (r) /FT /Btn /Ff 49152 /Kids [11 0 R 12 0 R] >>"});
+  recipe.Objects.push_back({11, "<< /Parent 14 0 R /AS /A /P 3 0 R /Rect [0 0 10 10] /AP << /N << /A 31 0 R /Off 32 0 R >> >> >>"});
+  recipe.Objects.push_back({12, "<< /Parent 14 0 R /AS /Off /P 101 0 R /Rect [0 0 10 10] /AP << /N << /B 33 0 R /Off 34 0 R >> >> >>"});
+  recipe.Objects.push_back({15, "<< /T (s) /FT /Sig /P 3 0 R /Rect [0 40 200 60] >>"});
+  recipe.Objects.push_back({16, "<< /T (box) /Kids [17 0 R 18 0 R] >>"});
+  recipe.Objects.push_back({17, "<< /Parent 16 0 R /T (a) /FT /Tx /P 3 0 R /Rect [0 70 100 90] /AP << /N 30 0 R >> >>"});
+  recipe.Objects.push_back({18, "<< /Parent 16 0 R /T (b) /FT /Tx /P 101 0 R /Rect [0 70 100 90] /AP << /N 30 0 R >> >>"});
+  struct TAfter {
+    int32_t Count;
+    std::string Fields, CO, Annots1, Annots2, Drawn1, Drawn2;
+  };
+  auto after = [&](bool all) {
+    TPDFDocument doc;
+    EXPECT_TRUE(doc.LoadFromString(formfixture::Build(recipe)));
+    EXPECT_TRUE(doc.LoadForm());
+    TPDFForm& form = *doc.Form();
+    if (all) {
+      form.FlattenAll(form.TreeSelector());
+    } else {
+      for (int32_t q = form.Count() - 1; q >= 0; --q) {
+        if (q >= form.Count() || form.FlattenEntry(q, form.TreeSelector())) continue;
+        TPDFField* f = form.FieldAt(q);
+        if (f->FieldType() == kFieldUnknown && f->KidCount() == 0 && f->Dict->Contains("Kids")) form.DeleteField(q);
+      }
+    }
+    TAfter a;
+    a.Count = form.Count();
+    a.Fields = doc.LookupIndirect(4, 0)->AsDictionary()->GetValue("Fields")->ToText();
+    a.CO = doc.LookupIndirect(4, 0)->AsDictionary()->GetValue("CO")->ToText();
+    a.Annots1 = doc.PageTree().FindPage(1)->GetValue("Annots")->ToText();
+    a.Annots2 = doc.PageTree().FindPage(2)->GetValue("Annots")->ToText();
+    a.Drawn1 = DrawnOn(doc, 1, nullptr);
+    a.Drawn2 = DrawnOn(doc, 2, nullptr);
+    return a;
+  };
+  const TAfter one = after(false);
+  const TAfter all = after(true);
+  EXPECT_EQ(all.Count, 1);
+  EXPECT_EQ(all.Count, one.Count);
+  EXPECT_EQ(all.Fields, one.Fields);
+  EXPECT_EQ(all.Fields, "[ 15 0 R ]");
+  EXPECT_EQ(all.CO, one.CO);
+  EXPECT_EQ(all.Annots1, one.Annots1);
+  EXPECT_EQ(all.Annots1, "[ 15 0 R ]");
+  EXPECT_EQ(all.Annots2, one.Annots2);
+  // The same appearances, drawn in list order rather than from the last.
+  auto sorted = [](std::string s) {
+    std::sort(s.begin(), s.end());
+    return s;
+  };
+  EXPECT_EQ(sorted(all.Drawn1), sorted(one.Drawn1));
+  EXPECT_EQ(sorted(all.Drawn2), sorted(one.Drawn2));
+  EXPECT_EQ(sorted(all.Drawn1), sorted("30 31 30"));
 }
 
 }  // namespace

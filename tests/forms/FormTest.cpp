@@ -363,12 +363,12 @@ TEST(FormTest, SetPartialTitle) {
   EXPECT_EQ(kid->Dict->GetText("T"), "w");
   EXPECT_EQ(kid->FullTitle(), "z.w");
 
-  // A /T that is no string is left alone; a choice field keeps its appearance.
+  // A /T that is no string is left alone; a choice field is drawn again like a text field.
   TPDFField* c = loaded.Form->FieldAt(2);
   c->SetPartialTitle("q");
   EXPECT_EQ(c->Dict->GetValue("T")->ToText(), "7");
   EXPECT_EQ(c->PartialTitle, "");
-  EXPECT_TRUE(c->Dict->Contains("AP"));
+  EXPECT_FALSE(c->Dict->Contains("AP"));
 }
 
 TEST(FormTest, WidgetPagesFollowPageChanges) {

@@ -1,0 +1,167 @@
+#include "uPDFTrees.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+using namespace tessoran;
+
+namespace {
+
+// /Limits of a kid as two numbers; false when they are not.
+bool NumberLimits(TPDFDictionary* node, double& low, double& high) {
+  TPDFArray* limits = node->GetArray("Limits");
+  if (!limits || limits->Count() != 2) return false;
+  TPDFObject* a = limits->ItemResolved(0);
+  TPDFObject* b = limits->ItemResolved(1);
+  if (!a || !b || !a->Is(TPDFKind::Numeric) || !b->Is(TPDFKind::Numeric)) return false;
+  low = static_cast<TPDFNumeric*>(a)->Value;
+  high = static_cast<TPDFNumeric*>(b)->Value;
+  return true;
+}
+
+// The bytes of a name-tree key (strings, and names in lenient files).
+bool KeyBytes(TPDFObject* obj, std::string_view& out) {
+  obj = ResolveObject(obj);
+  if (!obj) return false;
+  if (obj->Is(TPDFKind::String)) {
+    out = static_cast<TPDFString*>(obj)->Value;
+    return true;
+  }
+  if (obj->Is(TPDFKind::Name)) {
+    out = static_cast<TPDFName*>(obj)->Value;
+    return true;
+  }
+  return false;
+}
+
+bool LimitsExclude(TPDFDictionary* node, std::string_view key) {
+  TPDFArray* limits = node->GetArray("Limits");
+  std::string_view low, high;
+  if (!limits || limits->Count() != 2 || !KeyBytes(limits->ItemAt(0), low) || !KeyBytes(limits->ItemAt(1), high))
+    return false;
+  return key < low || key > high;
+}
+
+bool IntegerKey(TPDFObject* obj, int32_t& key) {
+  obj = ResolveObject(obj);
+  if (!obj || !obj->Is(TPDFKind::Numeric)) return false;
+  const double v = static_cast<TPDFNumeric*>(obj)->Value;
+  if (v < INT32_MIN || v > INT32_MAX || v != static_cast<double>(static_cast<int32_t>(v))) return false;
+  key = static_cast<int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+TPDFObject* NameTreeLookup(TPDFDictionary* root, std::string_view key) {
+  if (!root) return nullptr;
+  std::unordered_set<const TPDFDictionary*> visited;
+  std::vector<std::pair<TPDFDictionary*, int>> stack{{root, 0}};
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (!visited.insert(node).second) continue;
+    if (TPDFArray* names = node->GetArray("Names")) {
+      TPDFObject* found = nullptr;
+      for (int i = 0; i + 1 < names->Count(); i += 2) {
+        std::string_view k;
+        if (KeyBytes(names->ItemAt(i), k) && k == key) found = names->ItemAt(i + 1);
+      }
+      if (found) return found;
+    }
+    TPDFArray* kids = node->GetArray("Kids");
+    if (!kids || depth + 1 > kMaxTreeDepth) continue;
+    for (int i = kids->Count() - 1; i >= 0; --i) {
+      TPDFObject* kid = kids->ItemResolved(i);
+      TPDFDictionary* dict = kid ? kid->AsDictionary() : nullptr;
+      if (dict && !visited.count(dict) && !LimitsExclude(dict, key)) stack.emplace_back(dict, depth + 1);
+    }
+  }
+  return nullptr;
+}
+
+TPDFNumTreeList NumberTreeList(TPDFDictionary* root) {
+  TPDFNumTreeList list;
+  if (!root) return list;
+  std::unordered_set<const TPDFDictionary*> visited;
+  std::vector<std::pair<TPDFDictionary*, int>> stack{{root, 0}};
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (!visited.insert(node).second) continue;
+    if (TPDFArray* nums = node->GetArray("Nums")) {
+      for (int i = 0; i + 1 < nums->Count(); i += 2) {
+        int32_t key = 0;
+        if (IntegerKey(nums->ItemAt(i), key)) list.push_back({key, nums->ItemAt(i + 1)});
+      }
+    }
+    TPDFArray* kids = node->GetArray("Kids");
+    if (!kids || depth + 1 > kMaxTreeDepth) continue;
+    for (int i = kids->Count() - 1; i >= 0; --i) {
+      TPDFObject* kid = kids->ItemResolved(i);
+      TPDFDictionary* dict = kid ? kid->AsDictionary() : nullptr;
+      if (dict && !visited.count(dict)) stack.emplace_back(dict, depth + 1);
+    }
+  }
+  return list;
+}
+
+void NumberTreeSet(TPDFDictionary* root, int32_t key, TPDFObject* value) {
+  TPDFStructure& pool = *root->Owner;
+  std::vector<TPDFDictionary*> path{root};
+  std::unordered_set<const TPDFDictionary*> visited{root};
+  TPDFDictionary* node = root;
+  // Down the kids: the one whose range holds the key, else the last one starting below it,
+  // else the first.
+  while (!node->GetArray("Nums") && static_cast<int>(path.size()) <= kMaxTreeDepth) {
+    TPDFArray* kids = node->GetArray("Kids");
+    if (!kids) break;
+    TPDFDictionary *holding = nullptr, *below = nullptr, *first = nullptr;
+    for (int i = 0; i < kids->Count() && !holding; ++i) {
+      TPDFObject* kid = kids->ItemResolved(i);
+      TPDFDictionary* dict = kid ? kid->AsDictionary() : nullptr;
+      if (!dict || visited.count(dict)) continue;
+      if (!first) first = dict;
+      double low = 0, high = 0;
+      if (!NumberLimits(dict, low, high)) continue;
+      if (low <= key && key <= high) holding = dict;
+      else if (low <= key) below = dict;
+    }
+    TPDFDictionary* next = holding ? holding : below ? below : first;
+    if (!next) break;
+    visited.insert(next);
+    path.push_back(next);
+    node = next;
+  }
+  TPDFArray* nums = node->GetArray("Nums");
+  if (!nums) {
+    if (node->GetArray("Kids")) return;  // a tree that leads nowhere usable is left as it is
+    nums = pool.NewArray();
+    node->SetValue("Nums", nums);
+  }
+  int insertAt = 0;
+  bool replaced = false;
+  for (int i = 0; i + 1 < nums->Count(); i += 2) {
+    int32_t k = 0;
+    if (!IntegerKey(nums->ItemAt(i), k)) continue;
+    if (k == key) {
+      nums->SetItem(i + 1, value);
+      replaced = true;
+      break;
+    }
+    if (k < key) insertAt = i + 2;
+  }
+  if (!replaced) {
+    nums->Insert(insertAt, pool.NewNumber(key));
+    nums->Insert(insertAt + 1, value);
+  }
+  // The ranges of the nodes passed now hold the key (the root carries none).
+  for (size_t i = 1; i < path.size(); ++i) {
+    double low = 0, high = 0;
+    if (!NumberLimits(path[i], low, high)) continue;
+    TPDFArray* limits = path[i]->GetArray("Limits");
+    if (key < low) limits->SetItem(0, pool.NewNumber(key));
+    if (key > high) limits->SetItem(1, pool.NewNumber(key));
+  }
+}

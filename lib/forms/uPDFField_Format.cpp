@@ -1,0 +1,51 @@
+// Standard format and keystroke scripts applied natively (uPDFFieldFormat.h).
+#include "uPDFField.h"
+#include "uPDFFieldFormat.h"
+
+using namespace tessoran;
+
+using namespace pdfkey;
+
+namespace {
+
+// A widget without /T shows its field's value under its field's scripts.
+const TPDFField& ScriptOwner(const TPDFField& f) {
+  const TPDFField* owner = &f;
+  for (int32_t depth = 0; depth < TPDFField::kMaxFieldDepth && owner->Parent && !owner->Dict->Contains(kT); ++depth) owner = owner->Parent;
+  return *owner;
+}
+
+std::optional<TFieldScriptCall> CallOf(const TPDFField& f, std::string_view trigger) {
+  const TBytes script = ScriptOwner(f).ActionText(trigger, TPDFField::TActionKind::JavaScript, TTextCoding::Utf8);
+  return script.empty() ? std::nullopt : ParseFieldScriptCall(script);
+}
+
+}  // namespace
+
+TBytes TPDFField::DisplayValue() {
+  const TBytes value = FieldValue(TTextCoding::Utf8);
+  if (FieldType() != kFieldText) return value;
+  const std::optional<TFieldScriptCall> call = CallOf(*this, kTriggerFormat);
+  return call && IsKnownFormatCall(*call) ? FormatFieldValue(*call, value) : value;
+}
+
+std::string TPDFField::ValueRefusal(std::string_view text) const {
+  const std::optional<TFieldScriptCall> call = CallOf(*this, kTriggerKeystroke);
+  return call && IsKnownKeystrokeCall(*call) ? KeystrokeRefusal(*call, std::string(text)) : std::string();
+}
+
+std::vector<TBytes> TPDFField::UnappliedScripts() const {
+  std::vector<TBytes> triggers;
+  const TPDFDictionary* aa = ScriptOwner(*this).Dict->GetDictionary(kAA);
+  if (!aa) return triggers;
+  for (const auto& [key, value] : aa->Entries()) {
+    const TBytes script = ScriptOwner(*this).ActionText(key->Value, TActionKind::JavaScript, TTextCoding::Utf8);
+    if (script.empty()) continue;
+    const std::optional<TFieldScriptCall> call = ParseFieldScriptCall(script);
+    const bool applied = call && ((key->Value == kTriggerFormat && IsKnownFormatCall(*call)) ||
+                                  (key->Value == kTriggerKeystroke && IsKnownKeystrokeCall(*call)) ||
+                                  (key->Value == kTriggerCalculate && SimpleCalculationOf(*call)));
+    if (!applied) triggers.push_back(key->Value);
+  }
+  return triggers;
+}
