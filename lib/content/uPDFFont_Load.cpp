@@ -122,7 +122,8 @@ void TPDFFont::ReadDescriptor(TPDFDictionary* descriptor) {
     if (NumberOf(box->ItemAt(3), v)) BoxTop = TruncInt(v);
   }
   if (Kind == kFontTrueType && descriptor->Contains(pdfkey::kFontFile2)) Kind = kFontTrueTypeEmbedded;
-  Embedded_ = descriptor->Contains(pdfkey::kFontFile) || descriptor->Contains(pdfkey::kFontFile2) || descriptor->Contains(pdfkey::kFontFile3);
+  Embedded_ = descriptor->Contains(pdfkey::kFontFile) || descriptor->Contains(pdfkey::kFontFile2) ||
+              descriptor->Contains(pdfkey::kFontFile3);
 }
 
 void TPDFFont::ReadWidths(TPDFArray* widths, bool standard) {
@@ -319,7 +320,8 @@ bool TPDFFont::LoadFromDictionary(TPDFObject* fontRef) {
   if (!IsComposite()) names = ReadEncoding(descriptor);
   if (standard) TakeEncodedStandardWidths(FindStandardFont(BaseFont), names);
   // Composite fonts take their widths from W only.
-  if (TPDFArray* widths = FontDictionary->GetArray(pdfkey::kWidths); widths && !IsComposite()) ReadWidths(widths, standard);
+  if (TPDFArray* widths = FontDictionary->GetArray(pdfkey::kWidths); widths && !IsComposite())
+    ReadWidths(widths, standard);
   if (!IsComposite() && !standard) FillMissingWidths(descriptor, names);
   if (IsComposite()) {
     DefaultWidth = kDefaultCompositeWidth;

@@ -213,7 +213,8 @@ std::optional<TBytes> tessoran::FieldAppearanceContent(const TPDFAppearanceSpec&
   const bool textField = look.FieldType == kFieldText;
   const bool multiline = textField && (look.Flags & pdfflag::kMultiline) != 0;
   const bool list = look.FieldType == kFieldChoice && (look.Flags & pdfflag::kCombo) == 0;
-  const bool comb = textField && look.MaxLen > 0 && look.MaxLen <= kMaxCombCells && (look.Flags & pdfflag::kComb) != 0 &&
+  const bool comb = textField && look.MaxLen > 0 && look.MaxLen <= kMaxCombCells &&
+                    (look.Flags & pdfflag::kComb) != 0 &&
                     (look.Flags & (pdfflag::kMultiline | pdfflag::kPassword | pdfflag::kFileSelect)) == 0;
   std::u32string chars;
   if (list) {

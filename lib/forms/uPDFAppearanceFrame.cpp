@@ -79,8 +79,8 @@ void LowerRightBevel(TPDFPainter& p, double w, double width, double height) {
 
 }  // namespace
 
-TPDFFrameInset tessoran::DrawFieldFrame(TPDFPainter& painter, const TPDFFrameStyle& frame, uint8_t fieldType, double width,
-                                        double height) {
+TPDFFrameInset tessoran::DrawFieldFrame(TPDFPainter& painter, const TPDFFrameStyle& frame, uint8_t fieldType,
+                                        double width, double height) {
   painter.SetFillColor(1, 1, 1);
   painter.SetLineColor(0, 0, 0);
   painter.SetLineWidth(1);
