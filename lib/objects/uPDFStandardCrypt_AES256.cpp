@@ -3,6 +3,7 @@
 #include "uPDFCipher.h"
 #include "uPDFStandardCrypt.h"
 #include "uPDFTextUtils.h"
+#include "uPDFUnicodeText.h"
 
 using namespace tessoran;
 
@@ -18,54 +19,6 @@ constexpr size_t kPermsMarkerAt = 9;
 
 const std::string_view kZeroIV("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", kAESBlock);
 
-// Decodes one UTF-8 sequence at text[i]; false for anything that is not well-formed UTF-8
-// (overlong forms, surrogates, values above U+10FFFF, cut sequences).
-bool NextUtf8(std::string_view text, size_t& i, char32_t& cp) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  size_t len;
-  char32_t min;
-  if (c < 0x80) {
-    cp = c;
-    ++i;
-    return true;
-  } else if ((c & 0xE0) == 0xC0) {
-    len = 2, cp = c & 0x1F, min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3, cp = c & 0x0F, min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4, cp = c & 0x07, min = 0x10000;
-  } else {
-    return false;
-  }
-  if (i + len > text.size()) return false;
-  for (size_t k = 1; k < len; ++k) {
-    const auto cc = static_cast<unsigned char>(text[i + k]);
-    if ((cc & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  i += len;
-  return true;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // RFC 3454, table C.1.2: non-ASCII spaces, which SASLprep maps to a space.
 bool IsNonAsciiSpace(char32_t cp) {
   return cp == 0x00A0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200B) || cp == 0x202F || cp == 0x205F ||
@@ -76,13 +29,6 @@ bool IsNonAsciiSpace(char32_t cp) {
 bool IsMappedToNothing(char32_t cp) {
   return cp == 0x00AD || cp == 0x034F || cp == 0x1806 || (cp >= 0x180B && cp <= 0x180D) ||
          (cp >= 0x200C && cp <= 0x200D) || cp == 0x2060 || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF;
-}
-
-bool IsUtf8(std::string_view text) {
-  char32_t cp;
-  for (size_t i = 0; i < text.size();)
-    if (!NextUtf8(text, i, cp)) return false;
-  return true;
 }
 
 uint32_t ReadLE32(std::string_view bytes) {
@@ -113,15 +59,13 @@ TPasswordEntry Salts(std::string_view salts) {
 }  // namespace
 
 TBytes tessoran::PreparePasswordR6(std::string_view password) {
-  const bool utf8 = IsUtf8(password);
+  std::u32string chars;
+  if (!DecodeUtf8(password, chars)) {
+    chars.clear();
+    for (const char c : password) chars.push_back(Win1252ToUnicode(static_cast<unsigned char>(c)));
+  }
   TBytes out;
-  for (size_t i = 0; i < password.size();) {
-    char32_t cp;
-    if (utf8) {
-      NextUtf8(password, i, cp);
-    } else {
-      cp = Win1252ToUnicode(static_cast<unsigned char>(password[i++]));
-    }
+  for (char32_t cp : chars) {
     if (IsNonAsciiSpace(cp)) cp = U' ';
     if (IsMappedToNothing(cp)) continue;
     AppendUtf8(out, cp);

@@ -30,7 +30,7 @@ constexpr char kOwnData[] = "data of a stream with its own filter";
 
 // How a fixture is encrypted: the method of strings and streams, the /Encrypt entries that
 // name them, and the file key the passwords give.
-struct TSpec {
+struct THandlerSetup {
   const char* Label;
   TPDFCryptMethod Strings, Streams;
   bool EncryptMetadata = true;
@@ -40,15 +40,15 @@ struct TSpec {
 
 class TFixture {
  public:
-  explicit TFixture(const TSpec& spec) : Spec_(spec) {
+  explicit TFixture(const THandlerSetup& setup) : Setup_(setup) {
     TPDFEncryption record;
-    if (spec.Revision == 6) {
+    if (setup.Revision == 6) {
       Key_ = std::string(32, '\x33');
-      MakeRecordR6(Key_, kUser, kOwner, -4, spec.EncryptMetadata, record);
+      MakeRecordR6(Key_, kUser, kOwner, -4, setup.EncryptMetadata, record);
     } else {
       TPDFStandardKeys keys;
       keys.SetKind(TPDFEncryptionKind::AES128);
-      keys.EncryptMetadata = spec.EncryptMetadata;
+      keys.EncryptMetadata = setup.EncryptMetadata;
       keys.OwnerPassword = kOwner;
       keys.UserPassword = kUser;
       keys.PermBasic = keys.PermExtended = 15;
@@ -59,11 +59,11 @@ class TFixture {
       record.U = keys.WorkU;
       record.P = keys.PermValue;
     }
-    EncryptDict_ = "<< /Filter /Standard /V " + std::to_string(spec.Version) + " /R " + std::to_string(spec.Revision) +
-                   " /Length " + std::to_string(spec.Revision == 6 ? 256 : 128) + " " + spec.Dict + " /O " + fixture::HexString(record.O) +
+    EncryptDict_ = "<< /Filter /Standard /V " + std::to_string(setup.Version) + " /R " + std::to_string(setup.Revision) +
+                   " /Length " + std::to_string(setup.Revision == 6 ? 256 : 128) + " " + setup.Dict + " /O " + fixture::HexString(record.O) +
                    " /U " + fixture::HexString(record.U) + " /P " + std::to_string(record.P);
-    if (spec.Revision == 6) EncryptDict_ += " /OE " + fixture::HexString(record.OE) + " /UE " + fixture::HexString(record.UE) + " /Perms " + fixture::HexString(record.Perms);
-    if (!spec.EncryptMetadata) EncryptDict_ += " /EncryptMetadata false";
+    if (setup.Revision == 6) EncryptDict_ += " /OE " + fixture::HexString(record.OE) + " /UE " + fixture::HexString(record.UE) + " /Perms " + fixture::HexString(record.Perms);
+    if (!setup.EncryptMetadata) EncryptDict_ += " /EncryptMetadata false";
     EncryptDict_ += " >>";
   }
 
@@ -83,13 +83,13 @@ class TFixture {
 
   // The title string of object 5 may be replaced, to damage it.
   std::string Build(const std::function<std::string(const std::string&)>& title = {}) const {
-    const std::string encryptedTitle = Crypted(Spec_.Strings, 5, kTitle);
-    const TPDFCryptMethod metadata = Spec_.EncryptMetadata ? Spec_.Streams : TPDFCryptMethod::None;
+    const std::string encryptedTitle = Crypted(Setup_.Strings, 5, kTitle);
+    const TPDFCryptMethod metadata = Setup_.EncryptMetadata ? Setup_.Streams : TPDFCryptMethod::None;
     return fixture::Classic(
                {{1, "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R /Own 8 0 R >>"},
                 {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
                 {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>"},
-                {4, StreamObject(Spec_.Streams, 4, "", kContent)},
+                {4, StreamObject(Setup_.Streams, 4, "", kContent)},
                 {5, "<< /Title " + (title ? title(encryptedTitle) : fixture::HexString(encryptedTitle)) + " >>"},
                 {6, StreamObject(metadata, 6, "/Type /Metadata /Subtype /XML", kMetadata)},
                 {7, EncryptDict_},
@@ -99,7 +99,7 @@ class TFixture {
   }
 
  private:
-  TSpec Spec_;
+  THandlerSetup Setup_;
   std::string Key_;
   std::string EncryptDict_;
 };
@@ -107,8 +107,8 @@ class TFixture {
 const std::string kStdCF128 = "/CF << /StdCF << /CFM /AESV2 /AuthEvent /DocOpen /Length 16 >> >>";
 const std::string kStdCF256 = "/CF << /StdCF << /CFM /AESV3 /AuthEvent /DocOpen /Length 32 >> >>";
 
-const std::vector<TSpec>& Specs() {
-  static const std::vector<TSpec> specs = {
+const std::vector<THandlerSetup>& Setups() {
+  static const std::vector<THandlerSetup> setups = {
       {"AES-128", TPDFCryptMethod::AESV2, TPDFCryptMethod::AESV2, true, kStdCF128 + " /StmF /StdCF /StrF /StdCF"},
       {"AES-128, plain metadata", TPDFCryptMethod::AESV2, TPDFCryptMethod::AESV2, false,
        kStdCF128 + " /StmF /StdCF /StrF /StdCF"},
@@ -119,7 +119,7 @@ const std::vector<TSpec>& Specs() {
       {"AES-256, plain metadata", TPDFCryptMethod::AESV3, TPDFCryptMethod::AESV3, false,
        kStdCF256 + " /StmF /StdCF /StrF /StdCF", 5, 6},
   };
-  return specs;
+  return setups;
 }
 
 std::string Title(TPDFDocument& doc) {
@@ -133,10 +133,10 @@ TBytes StreamData(TPDFDocument& doc, int num) {
 }
 
 TEST(AESDocuments, OpenWithEitherPasswordAndReadPlainText) {
-  for (const TSpec& spec : Specs()) {
-    SCOPED_TRACE(spec.Label);
+  for (const THandlerSetup& setup : Setups()) {
+    SCOPED_TRACE(setup.Label);
     TPDFDocument doc;
-    ASSERT_TRUE(doc.LoadFromString(TFixture(spec).Build()));
+    ASSERT_TRUE(doc.LoadFromString(TFixture(setup).Build()));
     EXPECT_EQ(doc.SecurityState(), TPDFSecurityState::Handled);
     EXPECT_FALSE(doc.PasswordAccepted());
     EXPECT_EQ(doc.SetPassword("wrong"), TPDFPasswordResult::Wrong);
@@ -145,10 +145,10 @@ TEST(AESDocuments, OpenWithEitherPasswordAndReadPlainText) {
     EXPECT_EQ(StreamData(doc, 4), kContent);
     EXPECT_EQ(StreamData(doc, 6), kMetadata);
     EXPECT_EQ(StreamData(doc, 8), kOwnData) << "an identity /Crypt filter leaves the stream as it is";
-    EXPECT_EQ(doc.Security().KeyBits(doc), spec.Revision == 6 ? 256 : 128);
+    EXPECT_EQ(doc.Security().KeyBits(doc), setup.Revision == 6 ? 256 : 128);
 
     TPDFDocument byOwner;
-    ASSERT_TRUE(byOwner.LoadFromString(TFixture(spec).Build(), kOwner));
+    ASSERT_TRUE(byOwner.LoadFromString(TFixture(setup).Build(), kOwner));
     EXPECT_TRUE(byOwner.PasswordAccepted());
     EXPECT_EQ(Title(byOwner), kTitle);
     EXPECT_EQ(StreamData(byOwner, 4), kContent);
@@ -156,7 +156,7 @@ TEST(AESDocuments, OpenWithEitherPasswordAndReadPlainText) {
 }
 
 TEST(AESDocuments, DamagedStringsReadAsEmpty) {
-  const TSpec& spec = Specs()[4];  // AES-256
+  const THandlerSetup& setup = Setups()[4];  // AES-256
   const struct {
     const char* label;
     std::function<std::string(const std::string&)> damage;
@@ -169,7 +169,7 @@ TEST(AESDocuments, DamagedStringsReadAsEmpty) {
   };
   for (const auto& c : cases) {
     TPDFDocument doc;
-    ASSERT_TRUE(doc.LoadFromString(TFixture(spec).Build(c.damage), kUser)) << c.label;
+    ASSERT_TRUE(doc.LoadFromString(TFixture(setup).Build(c.damage), kUser)) << c.label;
     EXPECT_TRUE(doc.PasswordAccepted()) << c.label;
     EXPECT_EQ(Title(doc), "") << c.label;
     EXPECT_EQ(StreamData(doc, 4), kContent) << c.label << ": the rest reads as before";
@@ -213,9 +213,9 @@ TEST(AESDocuments, DictionariesTheHandlerRefuses) {
 }
 
 TEST(AESDocuments, ChangedDocumentsSaveWithTheSameMethod) {
-  for (const TSpec& spec : Specs()) {
-    SCOPED_TRACE(spec.Label);
-    const std::string source = TFixture(spec).Build();
+  for (const THandlerSetup& setup : Setups()) {
+    SCOPED_TRACE(setup.Label);
+    const std::string source = TFixture(setup).Build();
     TPDFDocument doc;
     ASSERT_TRUE(doc.LoadFromString(source, kUser));
     ASSERT_TRUE(doc.BeginChange());
@@ -225,10 +225,10 @@ TEST(AESDocuments, ChangedDocumentsSaveWithTheSameMethod) {
     content->AsStream()->SetData("BT (New content) Tj ET", false);
     const std::string saved = doc.SaveToString();
     ASSERT_FALSE(saved.empty());
-    EXPECT_EQ(saved.find("A new subject") == std::string::npos, spec.Strings != TPDFCryptMethod::None)
+    EXPECT_EQ(saved.find("A new subject") == std::string::npos, setup.Strings != TPDFCryptMethod::None)
         << "strings are written encrypted, unless their filter is the identity";
     EXPECT_EQ(saved.find("New content"), std::string::npos) << "streams are written encrypted";
-    EXPECT_EQ(saved.find(kMetadata) != std::string::npos, !spec.EncryptMetadata) << "metadata stays as it was";
+    EXPECT_EQ(saved.find(kMetadata) != std::string::npos, !setup.EncryptMetadata) << "metadata stays as it was";
     EXPECT_EQ(doc.SaveToString(), saved) << "a second save gives the same file";
     EXPECT_EQ(Title(doc), kTitle) << "values stay plain in memory";
 
