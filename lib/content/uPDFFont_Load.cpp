@@ -155,20 +155,20 @@ void TPDFFont::ReadWidths(TPDFArray* widths, bool standard) {
 std::vector<std::string> TPDFFont::ReadEncoding(TPDFDictionary* descriptor) {
   int base = -1;
   const TPDFArray* differences = nullptr;
-  TPDFObject* encoding = ResolveObject(TopDictionary->GetValue("Encoding"));
+  TPDFObject* encoding = ResolveObject(TopDictionary->GetValue(pdfkey::kEncoding));
   if (encoding && encoding->Kind() == TPDFKind::Name) {
     base = EncodingByName(static_cast<TPDFName*>(encoding)->Value);
     // Another named encoding (a CMap name, a typo) says nothing this library can use.
     if (base < 0) return {};
   } else if (TPDFDictionary* dict = encoding ? encoding->AsDictionary() : nullptr) {
-    base = EncodingByName(dict->GetText("BaseEncoding"));
-    differences = dict->GetArray("Differences");
+    base = EncodingByName(dict->GetText(pdfkey::kBaseEncoding));
+    differences = dict->GetArray(pdfkey::kDifferences);
   }
   if (base < 0) {
     // The font's built-in encoding (ISO 32000-1, 9.6.6.2): Symbol's and ZapfDingbats' own, and
     // StandardEncoding for a Latin Type 1 font. Other symbolic fonts' codes are unknown here.
     double flags = 0;
-    if (descriptor) NumberOf(descriptor->GetValue("Flags"), flags);
+    if (descriptor) NumberOf(descriptor->GetValue(pdfkey::kFlags), flags);
     const bool symbolic = (static_cast<int64_t>(flags) & kSymbolicFontFlag) != 0;
     const int standard = FindStandardFont(BaseFont);
     if (standard == kSymbolFontIndex)
@@ -202,7 +202,7 @@ void TPDFFont::FillMissingWidths(TPDFDictionary* descriptor, const std::vector<s
   // Codes the widths leave out (ISO 32000-1, 9.6.2.1): the descriptor's MissingWidth, else a
   // standard font's width of the glyph, else the average of the widths given.
   double missing = 0;
-  if (descriptor) NumberOf(descriptor->GetValue("MissingWidth"), missing);
+  if (descriptor) NumberOf(descriptor->GetValue(pdfkey::kMissingWidth), missing);
   std::string_view base = BaseFont;
   if (base.size() > kSubsetTagLength && base[kSubsetTagLength] == '+') base.remove_prefix(kSubsetTagLength + 1);
   const int standard = FindStandardFont(base);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "uPDFDocument.h"
+#include "uPDFNames.h"
 #include "uPDFTrees.h"
 
 using namespace tessoran;
@@ -20,7 +21,7 @@ TPDFObjectId IdOf(TPDFObject* obj) {
 
 // /Count as a number, 0 when missing or not a number.
 int64_t CountOf(TPDFDictionary* dict) {
-  TPDFObject* c = dict->GetValue("Count", true);
+  TPDFObject* c = dict->GetValue(pdfkey::kCount, true);
   if (!c || !c->Is(TPDFKind::Numeric)) return 0;
   const double v = static_cast<TPDFNumeric*>(c)->Value;
   if (!std::isfinite(v)) return 0;
@@ -37,14 +38,14 @@ struct TIdLess {
 
 TPDFObjectId TPDFOutlines::Root(bool create) {
   TPDFDictionary* catalog = Doc_.GetCatalog();
-  TPDFObjectId id = IdOf(catalog->GetValue("Outlines"));
+  TPDFObjectId id = IdOf(catalog->GetValue(pdfkey::kOutlines));
   if (id.Valid() && Item(id)) return id;
   if (!create) return {};
   TPDFStructure& pool = Doc_.Parser();
   TPDFDictionary* root = pool.NewDictionary();
-  root->SetValue("Type", pool.NewName("Outlines"));
+  root->SetValue(pdfkey::kType, pool.NewName(pdfkey::kOutlines));
   TPDFIndRef* ref = Doc_.AddObjectRef(root);
-  catalog->SetValue("Outlines", ref);
+  catalog->SetValue(pdfkey::kOutlines, ref);
   return {ref->RefNum, ref->RefGen};
 }
 
@@ -74,15 +75,15 @@ std::vector<TPDFOutlines::TEntry> TPDFOutlines::Walk() {
   if (!root.Valid()) return items;
   std::set<TPDFObjectId, TIdLess> visited{root};
   std::vector<TEntry> stack;
-  if (TPDFObjectId first = Link(root, "First"); first.Valid()) stack.push_back({first, 1});
+  if (TPDFObjectId first = Link(root, pdfkey::kOutlineFirst); first.Valid()) stack.push_back({first, 1});
   while (!stack.empty()) {
     const TEntry e = stack.back();
     stack.pop_back();
     if (!visited.insert(e.Id).second) continue;
     items.push_back(e);
-    if (TPDFObjectId next = Link(e.Id, "Next"); next.Valid() && !visited.count(next)) stack.push_back({next, e.Level});
+    if (TPDFObjectId next = Link(e.Id, pdfkey::kOutlineNext); next.Valid() && !visited.count(next)) stack.push_back({next, e.Level});
     if (e.Level < kMaxOutlineDepth)
-      if (TPDFObjectId first = Link(e.Id, "First"); first.Valid() && !visited.count(first))
+      if (TPDFObjectId first = Link(e.Id, pdfkey::kOutlineFirst); first.Valid() && !visited.count(first))
         stack.push_back({first, e.Level + 1});
   }
   return items;
@@ -97,7 +98,7 @@ bool TPDFOutlines::PathToRoot(TPDFObjectId item, std::vector<TPDFObjectId>& path
       if (seen == node) return false;
     path.push_back(node);
     if (node == root) return true;
-    node = Link(node, "Parent");
+    node = Link(node, pdfkey::kParent);
   }
   return false;
 }
@@ -118,15 +119,15 @@ void TPDFOutlines::AdjustCounts(TPDFObjectId from, int64_t delta) {
     const int64_t c = CountOf(dict);
     // A closed item hides what changed below it from everything above.
     if (c < 0 && !(node == root)) {
-      if (c - delta < 0) dict->SetValue("Count", Doc_.Parser().NewNumber(static_cast<double>(c - delta)));
-      else dict->RemoveKey("Count");
+      if (c - delta < 0) dict->SetValue(pdfkey::kCount, Doc_.Parser().NewNumber(static_cast<double>(c - delta)));
+      else dict->RemoveKey(pdfkey::kCount);
       return;
     }
     const int64_t n = std::max<int64_t>(0, c + delta);
-    if (n == 0 && !(node == root)) dict->RemoveKey("Count");
-    else dict->SetValue("Count", Doc_.Parser().NewNumber(static_cast<double>(n)));
+    if (n == 0 && !(node == root)) dict->RemoveKey(pdfkey::kCount);
+    else dict->SetValue(pdfkey::kCount, Doc_.Parser().NewNumber(static_cast<double>(n)));
     if (node == root) return;
-    node = Link(node, "Parent");
+    node = Link(node, pdfkey::kParent);
   }
 }
 
@@ -136,33 +137,33 @@ TPDFObjectId TPDFOutlines::Add(TPDFObjectId parent, const TBytes& title, TPDFObj
   if (!parentDict) return {};
   TPDFStructure& pool = Doc_.Parser();
   TPDFDictionary* dict = pool.NewDictionary();
-  dict->SetValue("Title", pool.NewString(title));
-  dict->SetValue("Parent", Ref(parent));
-  if (dest) dict->SetValue("Dest", dest);
+  dict->SetValue(pdfkey::kOutlineTitle, pool.NewString(title));
+  dict->SetValue(pdfkey::kParent, Ref(parent));
+  if (dest) dict->SetValue(pdfkey::kDest, dest);
   TPDFIndRef* ref = Doc_.AddObjectRef(dict);
   const TPDFObjectId id{ref->RefNum, ref->RefGen};
-  const TPDFObjectId last = Link(parent, "Last");
+  const TPDFObjectId last = Link(parent, pdfkey::kOutlineLast);
   if (TPDFDictionary* lastDict = Item(last)) {
-    SetLink(dict, "Prev", last);
-    SetLink(lastDict, "Next", id);
+    SetLink(dict, pdfkey::kOutlinePrev, last);
+    SetLink(lastDict, pdfkey::kOutlineNext, id);
   } else {
-    SetLink(parentDict, "First", id);
+    SetLink(parentDict, pdfkey::kOutlineFirst, id);
   }
-  SetLink(parentDict, "Last", id);
+  SetLink(parentDict, pdfkey::kOutlineLast, id);
   AdjustCounts(parent, 1);
   return id;
 }
 
 void TPDFOutlines::Unlink(TPDFObjectId item, TPDFDictionary* dict) {
-  const TPDFObjectId next = Link(item, "Next"), prev = Link(item, "Prev"), parent = Link(item, "Parent");
-  dict->RemoveKey("Next");
-  dict->RemoveKey("Prev");
-  dict->RemoveKey("Parent");
-  if (TPDFDictionary* n = Item(next)) SetLink(n, "Prev", prev);
-  if (TPDFDictionary* p = Item(prev)) SetLink(p, "Next", next);
+  const TPDFObjectId next = Link(item, pdfkey::kOutlineNext), prev = Link(item, pdfkey::kOutlinePrev), parent = Link(item, pdfkey::kParent);
+  dict->RemoveKey(pdfkey::kOutlineNext);
+  dict->RemoveKey(pdfkey::kOutlinePrev);
+  dict->RemoveKey(pdfkey::kParent);
+  if (TPDFDictionary* n = Item(next)) SetLink(n, pdfkey::kOutlinePrev, prev);
+  if (TPDFDictionary* p = Item(prev)) SetLink(p, pdfkey::kOutlineNext, next);
   if (TPDFDictionary* par = Item(parent)) {
-    if (Link(parent, "Last") == item) SetLink(par, "Last", prev);
-    if (Link(parent, "First") == item) SetLink(par, "First", next);
+    if (Link(parent, pdfkey::kOutlineLast) == item) SetLink(par, pdfkey::kOutlineLast, prev);
+    if (Link(parent, pdfkey::kOutlineFirst) == item) SetLink(par, pdfkey::kOutlineFirst, next);
     AdjustCounts(parent, -Visible(dict));
   }
 }
@@ -171,8 +172,8 @@ bool TPDFOutlines::Remove(TPDFObjectId item) {
   TPDFDictionary* dict = Item(item);
   if (!dict || item == Root(false)) return false;
   Unlink(item, dict);
-  dict->RemoveKey("First");
-  dict->RemoveKey("Last");
+  dict->RemoveKey(pdfkey::kOutlineFirst);
+  dict->RemoveKey(pdfkey::kOutlineLast);
   return true;
 }
 
@@ -184,26 +185,26 @@ bool TPDFOutlines::Move(TPDFObjectId item, TPDFObjectId target, bool after) {
   // The target must hang from the root, and not below the item (the tree would close a loop).
   std::vector<TPDFObjectId> path;
   if (!PathToRoot(target, path) || std::find(path.begin(), path.end(), item) != path.end()) return false;
-  const TPDFObjectId parent = Link(target, "Parent");
+  const TPDFObjectId parent = Link(target, pdfkey::kParent);
   TPDFDictionary* parentDict = Item(parent);
   if (!parentDict) return false;
   Unlink(item, dict);
   if (after) {
-    const TPDFObjectId next = Link(target, "Next");
-    if (TPDFDictionary* n = Item(next)) SetLink(n, "Prev", item);
-    SetLink(dict, "Next", next);
-    SetLink(targetDict, "Next", item);
-    SetLink(dict, "Prev", target);
-    if (Link(parent, "Last") == target) SetLink(parentDict, "Last", item);
+    const TPDFObjectId next = Link(target, pdfkey::kOutlineNext);
+    if (TPDFDictionary* n = Item(next)) SetLink(n, pdfkey::kOutlinePrev, item);
+    SetLink(dict, pdfkey::kOutlineNext, next);
+    SetLink(targetDict, pdfkey::kOutlineNext, item);
+    SetLink(dict, pdfkey::kOutlinePrev, target);
+    if (Link(parent, pdfkey::kOutlineLast) == target) SetLink(parentDict, pdfkey::kOutlineLast, item);
   } else {
-    const TPDFObjectId prev = Link(target, "Prev");
-    if (TPDFDictionary* p = Item(prev)) SetLink(p, "Next", item);
-    SetLink(dict, "Prev", prev);
-    SetLink(targetDict, "Prev", item);
-    SetLink(dict, "Next", target);
-    if (Link(parent, "First") == target) SetLink(parentDict, "First", item);
+    const TPDFObjectId prev = Link(target, pdfkey::kOutlinePrev);
+    if (TPDFDictionary* p = Item(prev)) SetLink(p, pdfkey::kOutlineNext, item);
+    SetLink(dict, pdfkey::kOutlinePrev, prev);
+    SetLink(targetDict, pdfkey::kOutlinePrev, item);
+    SetLink(dict, pdfkey::kOutlineNext, target);
+    if (Link(parent, pdfkey::kOutlineFirst) == target) SetLink(parentDict, pdfkey::kOutlineFirst, item);
   }
-  SetLink(dict, "Parent", parent);
+  SetLink(dict, pdfkey::kParent, parent);
   AdjustCounts(parent, Visible(dict));
   return true;
 }
@@ -211,13 +212,13 @@ bool TPDFOutlines::Move(TPDFObjectId item, TPDFObjectId target, bool after) {
 bool TPDFOutlines::SetOpen(TPDFObjectId item, bool open) {
   TPDFDictionary* dict = Item(item);
   if (!dict || item == Root(false)) return false;
-  TPDFObject* c = dict->GetValue("Count", true);
+  TPDFObject* c = dict->GetValue(pdfkey::kCount, true);
   if (!c || !c->Is(TPDFKind::Numeric)) return true;
   const int64_t count = CountOf(dict);
   if (count == 0 || (count > 0) == open) return true;
-  dict->SetValue("Count", Doc_.Parser().NewNumber(static_cast<double>(-count)));
+  dict->SetValue(pdfkey::kCount, Doc_.Parser().NewNumber(static_cast<double>(-count)));
   // Opening shows the hidden descendants above; closing hides them.
-  AdjustCounts(Link(item, "Parent"), -count);
+  AdjustCounts(Link(item, pdfkey::kParent), -count);
   return true;
 }
 
@@ -228,13 +229,13 @@ namespace {
 TPDFArray* DestinationArray(TPDFObject* value) {
   value = ResolveObject(value);
   if (!value) return nullptr;
-  if (TPDFDictionary* d = value->AsDictionary()) value = d->GetValue("D", true);
+  if (TPDFDictionary* d = value->AsDictionary()) value = d->GetValue(pdfkey::kGoToDest, true);
   return value ? value->AsArray() : nullptr;
 }
 
 }  // namespace
 
-TPDFArray* NamedDestination(TPDFDocument& doc, TPDFObject* name) {
+TPDFArray* tessoran::NamedDestination(TPDFDocument& doc, TPDFObject* name) {
   name = ResolveObject(name);
   if (!name) return nullptr;
   TBytes key;
@@ -242,29 +243,29 @@ TPDFArray* NamedDestination(TPDFDocument& doc, TPDFObject* name) {
   else if (name->Is(TPDFKind::Name)) key = static_cast<TPDFName*>(name)->Value;
   else return nullptr;
   TPDFDictionary* catalog = doc.GetCatalog();
-  if (TPDFDictionary* names = catalog->GetDictionary("Names"))
-    if (TPDFArray* dest = DestinationArray(NameTreeLookup(names->GetDictionary("Dests"), key))) return dest;
+  if (TPDFDictionary* names = catalog->GetDictionary(pdfkey::kNames))
+    if (TPDFArray* dest = DestinationArray(NameTreeLookup(names->GetDictionary(pdfkey::kDests), key))) return dest;
   // The older catalog /Dests dictionary (PDF 1.1), keyed by names.
-  if (TPDFDictionary* dests = catalog->GetDictionary("Dests")) return DestinationArray(dests->GetValue(key));
+  if (TPDFDictionary* dests = catalog->GetDictionary(pdfkey::kDests)) return DestinationArray(dests->GetValue(key));
   return nullptr;
 }
 
-TPDFArray* ResolveDestination(TPDFDocument& doc, TPDFDictionary* holder) {
+TPDFArray* tessoran::ResolveDestination(TPDFDocument& doc, TPDFDictionary* holder) {
   if (!holder) return nullptr;
-  TPDFObject* dest = holder->GetValue("Dest", true);
+  TPDFObject* dest = holder->GetValue(pdfkey::kDest, true);
   if (!dest) {
-    TPDFDictionary* action = holder->GetDictionary("A");
+    TPDFDictionary* action = holder->GetDictionary(pdfkey::kA);
     if (!action) return nullptr;
-    TPDFObject* s = action->GetValue("S", true);
-    if (!s || !s->AsName() || s->AsName()->Value != "GoTo") return nullptr;
-    dest = action->GetValue("D", true);
+    TPDFObject* s = action->GetValue(pdfkey::kActionType, true);
+    if (!s || !s->AsName() || s->AsName()->Value != pdfkey::kActionGoTo) return nullptr;
+    dest = action->GetValue(pdfkey::kGoToDest, true);
     if (!dest) return nullptr;
   }
   if (TPDFArray* array = dest->AsArray()) return array;
   return NamedDestination(doc, dest);
 }
 
-int32_t PageNumberOf(TPDFDocument& doc, int32_t num, int32_t gen) {
+int32_t tessoran::PageNumberOf(TPDFDocument& doc, int32_t num, int32_t gen) {
   TPDFDictionary* pagesRoot = doc.GetPagesRoot();
   TPDFObject* obj = doc.LookupIndirect(num, gen);
   TPDFDictionary* node = obj ? obj->AsDictionary() : nullptr;
@@ -272,11 +273,11 @@ int32_t PageNumberOf(TPDFDocument& doc, int32_t num, int32_t gen) {
   int64_t before = 0;
   std::unordered_set<const TPDFDictionary*> visited{node};
   for (int depth = 0; depth <= kMaxOutlineDepth; ++depth) {
-    TPDFIndRef* parentRef = node->GetValue("Parent") ? node->GetValue("Parent")->AsIndRef() : nullptr;
+    TPDFIndRef* parentRef = node->GetValue(pdfkey::kParent) ? node->GetValue(pdfkey::kParent)->AsIndRef() : nullptr;
     TPDFObject* parentObj = parentRef ? parentRef->Resolve() : nullptr;
     TPDFDictionary* parent = parentObj ? parentObj->AsDictionary() : nullptr;
     if (!parent || !visited.insert(parent).second) return 0;
-    TPDFArray* kids = parent->GetArray("Kids");
+    TPDFArray* kids = parent->GetArray(pdfkey::kKids);
     if (!kids) return 0;
     bool found = false;
     for (int i = 0; i < kids->Count() && !found; ++i) {
@@ -289,7 +290,7 @@ int32_t PageNumberOf(TPDFDocument& doc, int32_t num, int32_t gen) {
       TPDFObject* k = kid->Resolve();
       TPDFDictionary* kd = k ? k->AsDictionary() : nullptr;
       if (!kd) continue;
-      if (kd->GetType() == "Pages" || (kd->GetType() != "Page" && kd->GetArray("Kids"))) before += std::max<int64_t>(0, CountOf(kd));
+      if (kd->GetType() == pdfkey::kPages || (kd->GetType() != pdfkey::kPage && kd->GetArray(pdfkey::kKids))) before += std::max<int64_t>(0, CountOf(kd));
       else before += 1;
     }
     if (!found) return 0;
@@ -301,7 +302,7 @@ int32_t PageNumberOf(TPDFDocument& doc, int32_t num, int32_t gen) {
   return 0;
 }
 
-int32_t DestinationPage(TPDFDocument& doc, TPDFArray* dest) {
+int32_t tessoran::DestinationPage(TPDFDocument& doc, TPDFArray* dest) {
   if (!dest || dest->Count() < 1) return 0;
   TPDFObject* first = dest->ItemAt(0);
   if (TPDFIndRef* ref = first ? first->AsIndRef() : nullptr) return PageNumberOf(doc, ref->RefNum, ref->RefGen);
@@ -313,12 +314,11 @@ int32_t DestinationPage(TPDFDocument& doc, TPDFArray* dest) {
   return 0;
 }
 
-int32_t DestinationType(TPDFArray* dest) {
-  static constexpr const char* kTypes[] = {"XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"};
+int32_t tessoran::DestinationType(TPDFArray* dest) {
   if (!dest || dest->Count() < 2) return 0;
   TPDFObject* name = dest->ItemResolved(1);
   if (!name || !name->AsName()) return 0;
   for (int32_t i = 0; i < 8; ++i)
-    if (name->AsName()->Value == kTypes[i]) return i + 1;
+    if (name->AsName()->Value == pdfkey::kDestTypes[i]) return i + 1;
   return 0;
 }

@@ -76,6 +76,8 @@ class TPDFOutlines {
   TPDFDocument& Doc_;
 };
 
+namespace tessoran {
+
 // ---- destinations ----
 // The destination array of an outline item, link or any dictionary with /Dest or a GoTo /A:
 // explicit arrays, names and strings looked up in the /Names /Dests tree and in the catalog's
@@ -92,3 +94,5 @@ int32_t DestinationPage(TPDFDocument& doc, TPDFArray* dest);
 int32_t PageNumberOf(TPDFDocument& doc, int32_t num, int32_t gen);
 // 1 XYZ, 2 Fit, 3 FitH, 4 FitV, 5 FitR, 6 FitB, 7 FitBH, 8 FitBV; 0 otherwise.
 int32_t DestinationType(TPDFArray* dest);
+
+}  // namespace tessoran

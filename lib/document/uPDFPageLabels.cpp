@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "uPDFDocument.h"
+#include "uPDFNames.h"
 #include "uPDFTrees.h"
 
 using namespace tessoran;
@@ -23,22 +24,23 @@ std::string Roman(int64_t n, bool upper) {
 
 TPDFLabelStyle StyleOf(const TBytes& name, bool& known) {
   known = true;
-  if (name == "D") return TPDFLabelStyle::Decimal;
-  if (name == "R") return TPDFLabelStyle::UpperRoman;
-  if (name == "r") return TPDFLabelStyle::LowerRoman;
-  if (name == "A") return TPDFLabelStyle::UpperLetters;
-  if (name == "a") return TPDFLabelStyle::LowerLetters;
+  if (name == pdfkey::kLabelDecimal) return TPDFLabelStyle::Decimal;
+  if (name == pdfkey::kLabelUpperRoman) return TPDFLabelStyle::UpperRoman;
+  if (name == pdfkey::kLabelLowerRoman) return TPDFLabelStyle::LowerRoman;
+  if (name == pdfkey::kLabelUpperLetters) return TPDFLabelStyle::UpperLetters;
+  if (name == pdfkey::kLabelLowerLetters) return TPDFLabelStyle::LowerLetters;
   known = false;
   return TPDFLabelStyle::None;
 }
 
-constexpr const char* kStyleNames[] = {"", "D", "R", "r", "A", "a"};
+constexpr std::string_view kStyleNames[] = {"", pdfkey::kLabelDecimal, pdfkey::kLabelUpperRoman, pdfkey::kLabelLowerRoman,
+                                           pdfkey::kLabelUpperLetters, pdfkey::kLabelLowerLetters};
 
-TPDFDictionary* LabelsRoot(TPDFDocument& doc) { return doc.GetCatalog()->GetDictionary("PageLabels"); }
+TPDFDictionary* LabelsRoot(TPDFDocument& doc) { return doc.GetCatalog()->GetDictionary(pdfkey::kPageLabels); }
 
 }  // namespace
 
-std::string LabelNumberText(TPDFLabelStyle style, int64_t n) {
+std::string tessoran::LabelNumberText(TPDFLabelStyle style, int64_t n) {
   const bool upper = style == TPDFLabelStyle::UpperRoman || style == TPDFLabelStyle::UpperLetters;
   switch (style) {
     case TPDFLabelStyle::None: return {};
@@ -56,9 +58,9 @@ std::string LabelNumberText(TPDFLabelStyle style, int64_t n) {
   return std::to_string(n);
 }
 
-bool HasPageLabels(TPDFDocument& doc) { return LabelsRoot(doc) != nullptr; }
+bool tessoran::HasPageLabels(TPDFDocument& doc) { return LabelsRoot(doc) != nullptr; }
 
-TPDFPageLabel PageLabel(TPDFDocument& doc, int32_t page) {
+TPDFPageLabel tessoran::PageLabel(TPDFDocument& doc, int32_t page) {
   TPDFDictionary* root = LabelsRoot(doc);
   if (!root) return {{}, std::to_string(page)};
   // The range with the highest start at or before the page; trees with /Kids list leaf by
@@ -74,8 +76,8 @@ TPDFPageLabel PageLabel(TPDFDocument& doc, int32_t page) {
   if (!best) return {};
   TPDFDictionary* label = ResolveObject(best->Value)->AsDictionary();
   TPDFPageLabel result;
-  result.Prefix = label->GetText("P");
-  TPDFObject* s = label->GetValue("S", true);
+  result.Prefix = label->GetText(pdfkey::kLabelPrefix);
+  TPDFObject* s = label->GetValue(pdfkey::kLabelStyle, true);
   TPDFLabelStyle style = TPDFLabelStyle::None;
   if (s && s->AsName()) {
     bool known = false;
@@ -83,7 +85,7 @@ TPDFPageLabel PageLabel(TPDFDocument& doc, int32_t page) {
     if (!known) return {};
   }
   // 64-bit arithmetic: /St and the page distance come from the file and may be anything.
-  double start = label->GetNumber("St", 1);
+  double start = label->GetNumber(pdfkey::kLabelStart, 1);
   if (!(start >= 1)) start = 1;
   start = std::min(start, 2147483647.0);
   const int64_t n = static_cast<int64_t>(start) + (static_cast<int64_t>(page) - 1 - best->Key);
@@ -91,20 +93,20 @@ TPDFPageLabel PageLabel(TPDFDocument& doc, int32_t page) {
   return result;
 }
 
-void AddPageLabels(TPDFDocument& doc, int32_t firstPage, TPDFLabelStyle style, const TBytes& prefix,
+void tessoran::AddPageLabels(TPDFDocument& doc, int32_t firstPage, TPDFLabelStyle style, const TBytes& prefix,
                    int32_t firstNumber) {
   TPDFStructure& pool = doc.Parser();
   TPDFDictionary* catalog = doc.GetCatalog();
-  TPDFDictionary* root = catalog->GetDictionary("PageLabels");
+  TPDFDictionary* root = catalog->GetDictionary(pdfkey::kPageLabels);
   if (!root) {
     root = pool.NewDictionary();
-    catalog->SetValue("PageLabels", doc.AddObjectRef(root));
+    catalog->SetValue(pdfkey::kPageLabels, doc.AddObjectRef(root));
   }
   TPDFDictionary* label = pool.NewDictionary();
-  if (style != TPDFLabelStyle::None) label->SetValue("S", pool.NewName(kStyleNames[static_cast<int>(style)]));
-  if (!prefix.empty()) label->SetValue("P", pool.NewString(prefix));
-  if (firstNumber > 0) label->SetValue("St", pool.NewNumber(firstNumber));
+  if (style != TPDFLabelStyle::None) label->SetValue(pdfkey::kLabelStyle, pool.NewName(kStyleNames[static_cast<int>(style)]));
+  if (!prefix.empty()) label->SetValue(pdfkey::kLabelPrefix, pool.NewString(prefix));
+  if (firstNumber > 0) label->SetValue(pdfkey::kLabelStart, pool.NewNumber(firstNumber));
   NumberTreeSet(root, firstPage - 1, label);
 }
 
-void ClearPageLabels(TPDFDocument& doc) { doc.GetCatalog()->RemoveKey("PageLabels"); }
+void tessoran::ClearPageLabels(TPDFDocument& doc) { doc.GetCatalog()->RemoveKey(pdfkey::kPageLabels); }

@@ -26,6 +26,8 @@ struct TPDFPageLabel {
 constexpr int64_t kMaxRomanNumber = 99999;
 constexpr int64_t kMaxLetterRepeats = 100;
 
+namespace tessoran {
+
 // The number part of a label: n in the style's form (decimal when n is below 1 or too large
 // for the style, as above).
 std::string LabelNumberText(TPDFLabelStyle style, int64_t n);
@@ -42,3 +44,5 @@ void AddPageLabels(TPDFDocument& doc, int32_t firstPage, TPDFLabelStyle style, c
                    int32_t firstNumber);
 // Removes the catalog's /PageLabels.
 void ClearPageLabels(TPDFDocument& doc);
+
+}  // namespace tessoran

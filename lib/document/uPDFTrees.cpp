@@ -4,13 +4,15 @@
 #include <unordered_set>
 #include <utility>
 
+#include "uPDFNames.h"
+
 using namespace tessoran;
 
 namespace {
 
 // /Limits of a kid as two numbers; false when they are not.
 bool NumberLimits(TPDFDictionary* node, double& low, double& high) {
-  TPDFArray* limits = node->GetArray("Limits");
+  TPDFArray* limits = node->GetArray(pdfkey::kLimits);
   if (!limits || limits->Count() != 2) return false;
   TPDFObject* a = limits->ItemResolved(0);
   TPDFObject* b = limits->ItemResolved(1);
@@ -36,7 +38,7 @@ bool KeyBytes(TPDFObject* obj, std::string_view& out) {
 }
 
 bool LimitsExclude(TPDFDictionary* node, std::string_view key) {
-  TPDFArray* limits = node->GetArray("Limits");
+  TPDFArray* limits = node->GetArray(pdfkey::kLimits);
   std::string_view low, high;
   if (!limits || limits->Count() != 2 || !KeyBytes(limits->ItemAt(0), low) || !KeyBytes(limits->ItemAt(1), high))
     return false;
@@ -54,7 +56,7 @@ bool IntegerKey(TPDFObject* obj, int32_t& key) {
 
 }  // namespace
 
-TPDFObject* NameTreeLookup(TPDFDictionary* root, std::string_view key) {
+TPDFObject* tessoran::NameTreeLookup(TPDFDictionary* root, std::string_view key) {
   if (!root) return nullptr;
   std::unordered_set<const TPDFDictionary*> visited;
   std::vector<std::pair<TPDFDictionary*, int>> stack{{root, 0}};
@@ -62,7 +64,7 @@ TPDFObject* NameTreeLookup(TPDFDictionary* root, std::string_view key) {
     auto [node, depth] = stack.back();
     stack.pop_back();
     if (!visited.insert(node).second) continue;
-    if (TPDFArray* names = node->GetArray("Names")) {
+    if (TPDFArray* names = node->GetArray(pdfkey::kTreeNames)) {
       TPDFObject* found = nullptr;
       for (int i = 0; i + 1 < names->Count(); i += 2) {
         std::string_view k;
@@ -70,7 +72,7 @@ TPDFObject* NameTreeLookup(TPDFDictionary* root, std::string_view key) {
       }
       if (found) return found;
     }
-    TPDFArray* kids = node->GetArray("Kids");
+    TPDFArray* kids = node->GetArray(pdfkey::kKids);
     if (!kids || depth + 1 > kMaxTreeDepth) continue;
     for (int i = kids->Count() - 1; i >= 0; --i) {
       TPDFObject* kid = kids->ItemResolved(i);
@@ -81,7 +83,7 @@ TPDFObject* NameTreeLookup(TPDFDictionary* root, std::string_view key) {
   return nullptr;
 }
 
-TPDFNumTreeList NumberTreeList(TPDFDictionary* root) {
+TPDFNumTreeList tessoran::NumberTreeList(TPDFDictionary* root) {
   TPDFNumTreeList list;
   if (!root) return list;
   std::unordered_set<const TPDFDictionary*> visited;
@@ -90,13 +92,13 @@ TPDFNumTreeList NumberTreeList(TPDFDictionary* root) {
     auto [node, depth] = stack.back();
     stack.pop_back();
     if (!visited.insert(node).second) continue;
-    if (TPDFArray* nums = node->GetArray("Nums")) {
+    if (TPDFArray* nums = node->GetArray(pdfkey::kNums)) {
       for (int i = 0; i + 1 < nums->Count(); i += 2) {
         int32_t key = 0;
         if (IntegerKey(nums->ItemAt(i), key)) list.push_back({key, nums->ItemAt(i + 1)});
       }
     }
-    TPDFArray* kids = node->GetArray("Kids");
+    TPDFArray* kids = node->GetArray(pdfkey::kKids);
     if (!kids || depth + 1 > kMaxTreeDepth) continue;
     for (int i = kids->Count() - 1; i >= 0; --i) {
       TPDFObject* kid = kids->ItemResolved(i);
@@ -107,15 +109,15 @@ TPDFNumTreeList NumberTreeList(TPDFDictionary* root) {
   return list;
 }
 
-void NumberTreeSet(TPDFDictionary* root, int32_t key, TPDFObject* value) {
+void tessoran::NumberTreeSet(TPDFDictionary* root, int32_t key, TPDFObject* value) {
   TPDFStructure& pool = *root->Owner;
   std::vector<TPDFDictionary*> path{root};
   std::unordered_set<const TPDFDictionary*> visited{root};
   TPDFDictionary* node = root;
   // Down the kids: the one whose range holds the key, else the last one starting below it,
   // else the first.
-  while (!node->GetArray("Nums") && static_cast<int>(path.size()) <= kMaxTreeDepth) {
-    TPDFArray* kids = node->GetArray("Kids");
+  while (!node->GetArray(pdfkey::kNums) && static_cast<int>(path.size()) <= kMaxTreeDepth) {
+    TPDFArray* kids = node->GetArray(pdfkey::kKids);
     if (!kids) break;
     TPDFDictionary *holding = nullptr, *below = nullptr, *first = nullptr;
     for (int i = 0; i < kids->Count() && !holding; ++i) {
@@ -134,11 +136,11 @@ void NumberTreeSet(TPDFDictionary* root, int32_t key, TPDFObject* value) {
     path.push_back(next);
     node = next;
   }
-  TPDFArray* nums = node->GetArray("Nums");
+  TPDFArray* nums = node->GetArray(pdfkey::kNums);
   if (!nums) {
-    if (node->GetArray("Kids")) return;  // a tree that leads nowhere usable is left as it is
+    if (node->GetArray(pdfkey::kKids)) return;  // a tree that leads nowhere usable is left as it is
     nums = pool.NewArray();
-    node->SetValue("Nums", nums);
+    node->SetValue(pdfkey::kNums, nums);
   }
   int insertAt = 0;
   bool replaced = false;
@@ -160,7 +162,7 @@ void NumberTreeSet(TPDFDictionary* root, int32_t key, TPDFObject* value) {
   for (size_t i = 1; i < path.size(); ++i) {
     double low = 0, high = 0;
     if (!NumberLimits(path[i], low, high)) continue;
-    TPDFArray* limits = path[i]->GetArray("Limits");
+    TPDFArray* limits = path[i]->GetArray(pdfkey::kLimits);
     if (key < low) limits->SetItem(0, pool.NewNumber(key));
     if (key > high) limits->SetItem(1, pool.NewNumber(key));
   }

@@ -15,6 +15,8 @@
 // Real name and number trees are a few levels deep.
 constexpr int kMaxTreeDepth = 64;
 
+namespace tessoran {
+
 // The value stored under key (byte-wise equal string or name) in the name tree below root, as
 // stored (a reference is not resolved); nothing when absent. Kids whose /Limits exclude the key
 // are not entered; kids without usable /Limits are searched as well.
@@ -36,3 +38,5 @@ TPDFNumTreeList NumberTreeList(TPDFDictionary* root);
 // the nodes passed grow to hold it. A root without /Nums or /Kids gets /Nums. Values take part
 // in no comparison.
 void NumberTreeSet(TPDFDictionary* root, int32_t key, TPDFObject* value);
+
+}  // namespace tessoran

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -677,10 +678,10 @@ class TTessoran {
   // Outline helpers (TTessoran_Outlines.cpp).
   int32_t OutlineHandle(int32_t num, int32_t gen);
   bool OutlineItem(int32_t handle, int32_t& num, int32_t& gen);
-  TPDFObject* NewDestination(int32_t page, const std::vector<double>& numbers, const char* fit);
+  TPDFObject* NewDestination(int32_t page, const std::vector<double>& numbers, std::string_view fit);
   template <class F>
   int32_t EditOutline(int32_t handle, F&& body);
-  int32_t LinkedOutline(int32_t handle, const char* key);
+  int32_t LinkedOutline(int32_t handle, std::string_view key);
   // The array a destination handle names now, or none.
   TPDFArray* Destination(int32_t destHandle);
   std::unique_ptr<TPDFDocument> MakeDocument();

@@ -3,6 +3,7 @@
 
 #include "TTessoran.h"
 #include "uPDFDocument.h"
+#include "uPDFNames.h"
 #include "uPDFOutlines.h"
 #include "uPDFPageLabels.h"
 #include "uPDFUnicodeText.h"
@@ -46,7 +47,7 @@ int32_t TTessoran::AddPageLabels(int32_t firstPage, int32_t style, const std::st
   return Changing(0, [&] {
     const std::optional<std::string> bytes = TextToPDF(prefix, Coding());
     if (!bytes) return 0;
-    ::AddPageLabels(Doc(), firstPage, static_cast<TPDFLabelStyle>(style), *bytes, firstNumber);
+    tessoran::AddPageLabels(Doc(), firstPage, static_cast<TPDFLabelStyle>(style), *bytes, firstNumber);
     return 1;
   });
 }
@@ -60,7 +61,7 @@ std::string TTessoran::GetPageLabel(int32_t page) {
 
 int32_t TTessoran::ClearPageLabels() {
   return Changing(0, [&] {
-    ::ClearPageLabels(Doc());
+    tessoran::ClearPageLabels(Doc());
     return 1;
   });
 }
@@ -93,7 +94,7 @@ int32_t TTessoran::EditOutline(int32_t handle, F&& body) {
 }
 
 // [page fit numbers...] with the page as a reference; none when the page does not exist.
-TPDFObject* TTessoran::NewDestination(int32_t page, const std::vector<double>& numbers, const char* fit) {
+TPDFObject* TTessoran::NewDestination(int32_t page, const std::vector<double>& numbers, std::string_view fit) {
   TPDFDictionary* pageDict = Doc().PageTree().FindPage(page);
   if (!pageDict || !pageDict->IsIndirect) return nullptr;
   TPDFStructure& pool = Doc().Parser();
@@ -112,7 +113,7 @@ int32_t TTessoran::NewOutline(int32_t parent, const std::string& title, int32_t 
     if (parent != 0 && !OutlineItem(parent, num, gen)) return 0;
     const std::optional<std::string> bytes = TextToPDF(title, Coding());
     if (!bytes) return 0;
-    TPDFObject* dest = NewDestination(page, {0, FromUnitsY(position), 0}, "XYZ");
+    TPDFObject* dest = NewDestination(page, {0, FromUnitsY(position), 0}, pdfkey::kDestXYZ);
     const TPDFObjectId id = TPDFOutlines(Doc()).Add({num, gen}, *bytes, dest);
     return OutlineHandle(id.Num, id.Gen);
   });
@@ -148,7 +149,7 @@ std::string TTessoran::OutlineTitle(int32_t handle) {
     int32_t num = 0, gen = 0;
     if (!OutlineItem(handle, num, gen)) return std::string();
     TPDFDictionary* item = TPDFOutlines(Doc()).Item({num, gen});
-    TPDFObject* title = item->GetValue("Title", true);
+    TPDFObject* title = item->GetValue(pdfkey::kOutlineTitle, true);
     if (!title || !title->Is(TPDFKind::String)) return std::string();
     return TextFromPDF(static_cast<TPDFString*>(title)->Value, Coding());
   });
@@ -158,21 +159,21 @@ int32_t TTessoran::SetOutlineTitle(int32_t handle, const std::string& title) {
   const std::optional<std::string> bytes = Guarded(std::optional<std::string>(), [&] { return TextToPDF(title, Coding()); });
   if (!bytes) return 0;
   return EditOutline(handle, [&](TPDFOutlines&, TPDFObjectId, TPDFDictionary* item) {
-    item->SetValue("Title", Doc().Parser().NewString(*bytes));
+    item->SetValue(pdfkey::kOutlineTitle, Doc().Parser().NewString(*bytes));
     return true;
   });
 }
 
 int32_t TTessoran::SetOutlineColor(int32_t handle, double red, double green, double blue) {
   return EditOutline(handle, [&](TPDFOutlines&, TPDFObjectId, TPDFDictionary* item) {
-    item->SetValue("C", Doc().Parser().NewRealArray({red, green, blue}));
+    item->SetValue(pdfkey::kOutlineColor, Doc().Parser().NewRealArray({red, green, blue}));
     return true;
   });
 }
 
 int32_t TTessoran::SetOutlineStyle(int32_t handle, int32_t italic, int32_t bold) {
   return EditOutline(handle, [&](TPDFOutlines&, TPDFObjectId, TPDFDictionary* item) {
-    item->SetValue("F", Doc().Parser().NewNumber((italic == 1 ? 1 : 0) + (bold == 1 ? 2 : 0)));
+    item->SetValue(pdfkey::kOutlineFlags, Doc().Parser().NewNumber((italic == 1 ? 1 : 0) + (bold == 1 ? 2 : 0)));
     return true;
   });
 }
@@ -185,12 +186,12 @@ int32_t TTessoran::SetOutlineDestinationZoom(int32_t handle, int32_t page, doubl
   if (zoom < kZoomFitWidth || zoom > kMaxZoom) return 0;
   return EditOutline(handle, [&](TPDFOutlines&, TPDFObjectId, TPDFDictionary* item) {
     const double top = FromUnitsY(position);
-    TPDFObject* dest = zoom == kZoomFitPage    ? NewDestination(page, {}, "Fit")
-                       : zoom == kZoomFitWidth ? NewDestination(page, {top}, "FitH")
-                                               : NewDestination(page, {0, top, zoom / 100.0}, "XYZ");
+    TPDFObject* dest = zoom == kZoomFitPage    ? NewDestination(page, {}, pdfkey::kDestFit)
+                       : zoom == kZoomFitWidth ? NewDestination(page, {top}, pdfkey::kDestFitH)
+                                               : NewDestination(page, {0, top, zoom / 100.0}, pdfkey::kDestXYZ);
     if (!dest) return false;
-    item->SetValue("Dest", dest);
-    item->RemoveKey("A");
+    item->SetValue(pdfkey::kDest, dest);
+    item->RemoveKey(pdfkey::kA);
     return true;
   });
 }
@@ -202,17 +203,17 @@ int32_t TTessoran::SetOutlineJavaScript(int32_t handle, const std::string& scrip
     TPDFDocument& doc = Doc();
     TPDFStructure& pool = doc.Parser();
     TPDFDictionary* action = pool.NewDictionary();
-    action->SetValue("Type", pool.NewName("Action"));
-    action->SetValue("S", pool.NewName("JavaScript"));
+    action->SetValue(pdfkey::kType, pool.NewName(pdfkey::kAction));
+    action->SetValue(pdfkey::kActionType, pool.NewName(pdfkey::kActionJavaScript));
     if (doc.JavaScriptMode == 0) {
-      action->SetValue("JS", pool.NewString(*bytes));
+      action->SetValue(pdfkey::kJS, pool.NewString(*bytes));
     } else {
       TPDFStream* stream = pool.NewStream({});
       stream->SetData(*bytes, doc.JavaScriptMode == 2);
-      action->SetValue("JS", doc.AddObjectRef(stream));
+      action->SetValue(pdfkey::kJS, doc.AddObjectRef(stream));
     }
-    item->RemoveKey("Dest");
-    item->SetValue("A", doc.AddObjectRef(action));
+    item->RemoveKey(pdfkey::kDest);
+    item->SetValue(pdfkey::kA, doc.AddObjectRef(action));
     return true;
   });
 }
@@ -221,11 +222,11 @@ int32_t TTessoran::SetOutlineWebLink(int32_t handle, const std::string& link) {
   return EditOutline(handle, [&](TPDFOutlines&, TPDFObjectId, TPDFDictionary* item) {
     TPDFStructure& pool = Doc().Parser();
     TPDFDictionary* action = pool.NewDictionary();
-    action->SetValue("Type", pool.NewName("Action"));
-    action->SetValue("S", pool.NewName("URI"));
-    action->SetValue("URI", pool.NewString(link));
-    item->RemoveKey("Dest");
-    item->SetValue("A", action);
+    action->SetValue(pdfkey::kType, pool.NewName(pdfkey::kAction));
+    action->SetValue(pdfkey::kActionType, pool.NewName(pdfkey::kActionURI));
+    action->SetValue(pdfkey::kURI, pool.NewString(link));
+    item->RemoveKey(pdfkey::kDest);
+    item->SetValue(pdfkey::kA, action);
     return true;
   });
 }
@@ -235,11 +236,11 @@ int32_t TTessoran::SetOutlineOpenFile(int32_t handle, const std::string& fileNam
     TPDFDocument& doc = Doc();
     TPDFStructure& pool = doc.Parser();
     TPDFDictionary* action = pool.NewDictionary();
-    action->SetValue("Type", pool.NewName("Action"));
-    action->SetValue("S", pool.NewName("Launch"));
-    action->SetValue("F", pool.NewString(FileSpecification(fileName)));
-    item->RemoveKey("Dest");
-    item->SetValue("A", doc.AddObjectRef(action));
+    action->SetValue(pdfkey::kType, pool.NewName(pdfkey::kAction));
+    action->SetValue(pdfkey::kActionType, pool.NewName(pdfkey::kActionLaunch));
+    action->SetValue(pdfkey::kLaunchFile, pool.NewString(FileSpecification(fileName)));
+    item->RemoveKey(pdfkey::kDest);
+    item->SetValue(pdfkey::kA, doc.AddObjectRef(action));
     return true;
   });
 }
@@ -275,12 +276,12 @@ int32_t TTessoran::MoveOutlineBefore(int32_t handle, int32_t target) {
 int32_t TTessoran::GetFirstOutline() {
   return Guarded(0, [&] {
     TPDFOutlines outlines(Doc());
-    const TPDFObjectId first = outlines.Link(outlines.Root(false), "First");
+    const TPDFObjectId first = outlines.Link(outlines.Root(false), pdfkey::kOutlineFirst);
     return OutlineHandle(first.Num, first.Gen);
   });
 }
 
-int32_t TTessoran::LinkedOutline(int32_t handle, const char* key) {
+int32_t TTessoran::LinkedOutline(int32_t handle, std::string_view key) {
   return Guarded(0, [&] {
     int32_t num = 0, gen = 0;
     if (!OutlineItem(handle, num, gen)) return 0;
@@ -289,16 +290,16 @@ int32_t TTessoran::LinkedOutline(int32_t handle, const char* key) {
   });
 }
 
-int32_t TTessoran::GetFirstChildOutline(int32_t handle) { return LinkedOutline(handle, "First"); }
-int32_t TTessoran::GetNextOutline(int32_t handle) { return LinkedOutline(handle, "Next"); }
-int32_t TTessoran::GetPrevOutline(int32_t handle) { return LinkedOutline(handle, "Prev"); }
-int32_t TTessoran::GetParentOutline(int32_t handle) { return LinkedOutline(handle, "Parent"); }
+int32_t TTessoran::GetFirstChildOutline(int32_t handle) { return LinkedOutline(handle, pdfkey::kOutlineFirst); }
+int32_t TTessoran::GetNextOutline(int32_t handle) { return LinkedOutline(handle, pdfkey::kOutlineNext); }
+int32_t TTessoran::GetPrevOutline(int32_t handle) { return LinkedOutline(handle, pdfkey::kOutlinePrev); }
+int32_t TTessoran::GetParentOutline(int32_t handle) { return LinkedOutline(handle, pdfkey::kParent); }
 
 int32_t TTessoran::OutlineOpen(int32_t handle) {
   return Guarded(0, [&] {
     int32_t num = 0, gen = 0;
     if (!OutlineItem(handle, num, gen)) return 0;
-    return TPDFOutlines(Doc()).Item({num, gen})->GetNumber("Count", 0) < 0 ? 0 : 1;
+    return TPDFOutlines(Doc()).Item({num, gen})->GetNumber(pdfkey::kCount, 0) < 0 ? 0 : 1;
   });
 }
 

@@ -91,6 +91,14 @@ constexpr std::string_view kPermissions = "Perms";  // the permissions dictionar
 constexpr std::string_view kADBE = "ADBE";
 constexpr std::string_view kBaseVersion = "BaseVersion";
 constexpr std::string_view kExtensionLevel = "ExtensionLevel";
+constexpr std::string_view kOutlines = "Outlines";  // also the outline dictionary's /Type
+constexpr std::string_view kDests = "Dests";        // also the /Names entry for named destinations
+constexpr std::string_view kPageLabels = "PageLabels";
+
+// Name trees and number trees (7.9.6, Table 36; 7.9.7, Table 37).
+constexpr std::string_view kTreeNames = "Names";
+constexpr std::string_view kNums = "Nums";
+constexpr std::string_view kLimits = "Limits";
 
 // Page tree nodes and page objects (7.7.3, Tables 29 and 30).
 constexpr std::string_view kType = "Type";
@@ -177,6 +185,10 @@ constexpr std::string_view kFontFile = "FontFile";
 constexpr std::string_view kFontFile2 = "FontFile2";
 constexpr std::string_view kFontFile3 = "FontFile3";
 constexpr std::string_view kLength1 = "Length1";
+constexpr std::string_view kMissingWidth = "MissingWidth";
+// Encoding dictionaries (9.6.6.1, Table 114).
+constexpr std::string_view kBaseEncoding = "BaseEncoding";
+constexpr std::string_view kDifferences = "Differences";
 
 // Document information (14.3.3, Table 317).
 constexpr std::string_view kTitle = "Title";
@@ -236,11 +248,44 @@ constexpr std::string_view kAPNormal = "N";
 constexpr std::string_view kAPRollover = "R";
 constexpr std::string_view kAPDown = "D";
 
+// Destinations (12.3.2.2, Table 151), outline dictionaries and items (12.3.3, Tables 152 and
+// 153; their /Parent and /Count are kParent and kCount) and page labels (12.4.2, Table 159).
+constexpr std::string_view kDestXYZ = "XYZ";
+constexpr std::string_view kDestFit = "Fit";
+constexpr std::string_view kDestFitH = "FitH";
+constexpr std::string_view kDestFitV = "FitV";
+constexpr std::string_view kDestFitR = "FitR";
+constexpr std::string_view kDestFitB = "FitB";
+constexpr std::string_view kDestFitBH = "FitBH";
+constexpr std::string_view kDestFitBV = "FitBV";
+// In the order of the destination type numbers (1 XYZ ... 8 FitBV).
+constexpr std::string_view kDestTypes[] = {kDestXYZ, kDestFit, kDestFitH, kDestFitV, kDestFitR, kDestFitB, kDestFitBH, kDestFitBV};
+constexpr std::string_view kOutlineFirst = "First";
+constexpr std::string_view kOutlineLast = "Last";
+constexpr std::string_view kOutlineNext = "Next";
+constexpr std::string_view kOutlinePrev = "Prev";
+constexpr std::string_view kOutlineTitle = "Title";
+constexpr std::string_view kDest = "Dest";
+constexpr std::string_view kOutlineColor = "C";
+constexpr std::string_view kOutlineFlags = "F";
+constexpr std::string_view kLabelStyle = "S";
+constexpr std::string_view kLabelPrefix = "P";
+constexpr std::string_view kLabelStart = "St";
+constexpr std::string_view kLabelDecimal = "D";
+constexpr std::string_view kLabelUpperRoman = "R";
+constexpr std::string_view kLabelLowerRoman = "r";
+constexpr std::string_view kLabelUpperLetters = "A";
+constexpr std::string_view kLabelLowerLetters = "a";
+
 // Actions (12.6.2, Table 193; 12.6.4.7, Table 206; 12.6.4.16, Table 217).
 constexpr std::string_view kAction = "Action";
 constexpr std::string_view kActionType = "S";
 constexpr std::string_view kActionJavaScript = "JavaScript";
 constexpr std::string_view kActionURI = "URI";
+constexpr std::string_view kActionGoTo = "GoTo";
+constexpr std::string_view kActionLaunch = "Launch";
+constexpr std::string_view kGoToDest = "D";
+constexpr std::string_view kLaunchFile = "F";
 constexpr std::string_view kJS = "JS";
 constexpr std::string_view kURI = "URI";
 // The mouse-up trigger names the field's own /A rather than an /AA entry.

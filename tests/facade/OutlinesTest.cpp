@@ -88,7 +88,7 @@ TEST(PageLabelsTest, NumbersInEveryStyle) {
       {TPDFLabelStyle::UpperLetters, 2601, "2601"},  {TPDFLabelStyle::LowerLetters, -3, "-3"},
       {TPDFLabelStyle::Decimal, 7, "7"},             {TPDFLabelStyle::None, 7, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(LabelNumberText(c.Style, c.N), c.Text) << c.N;
+  for (const auto& c : cases) EXPECT_EQ(tessoran::LabelNumberText(c.Style, c.N), c.Text) << c.N;
 }
 
 TEST(PageLabelsTest, RangesAddedAndReplaced) {
