@@ -54,58 +54,61 @@ bool IntegerKey(TPDFObject* obj, int32_t& key) {
   return true;
 }
 
-}  // namespace
-
-TPDFObject* tessoran::NameTreeLookup(TPDFDictionary* root, std::string_view key) {
-  if (!root) return nullptr;
+// Visits the nodes below root depth first, kids in order, each node once and at most
+// kMaxTreeDepth levels deep; visit returns false to stop, enter says which kids to go into.
+template <typename TVisit, typename TEnter>
+void WalkTree(TPDFDictionary* root, TVisit visit, TEnter enter) {
+  if (!root) return;
   std::unordered_set<const TPDFDictionary*> visited;
   std::vector<std::pair<TPDFDictionary*, int>> stack{{root, 0}};
   while (!stack.empty()) {
     auto [node, depth] = stack.back();
     stack.pop_back();
     if (!visited.insert(node).second) continue;
-    if (TPDFArray* names = node->GetArray(pdfkey::kTreeNames)) {
-      TPDFObject* found = nullptr;
-      for (int i = 0; i + 1 < names->Count(); i += 2) {
-        std::string_view k;
-        if (KeyBytes(names->ItemAt(i), k) && k == key) found = names->ItemAt(i + 1);
-      }
-      if (found) return found;
-    }
+    if (!visit(node)) return;
     TPDFArray* kids = node->GetArray(pdfkey::kKids);
     if (!kids || depth + 1 > kMaxTreeDepth) continue;
     for (int i = kids->Count() - 1; i >= 0; --i) {
       TPDFObject* kid = kids->ItemResolved(i);
       TPDFDictionary* dict = kid ? kid->AsDictionary() : nullptr;
-      if (dict && !visited.count(dict) && !LimitsExclude(dict, key)) stack.emplace_back(dict, depth + 1);
+      if (dict && !visited.count(dict) && enter(dict)) stack.emplace_back(dict, depth + 1);
     }
   }
-  return nullptr;
+}
+
+}  // namespace
+
+TPDFObject* tessoran::NameTreeLookup(TPDFDictionary* root, std::string_view key) {
+  TPDFObject* found = nullptr;
+  WalkTree(
+      root,
+      [&](TPDFDictionary* node) {
+        if (TPDFArray* names = node->GetArray(pdfkey::kTreeNames)) {
+          for (int i = 0; i + 1 < names->Count(); i += 2) {
+            std::string_view k;
+            if (KeyBytes(names->ItemAt(i), k) && k == key) found = names->ItemAt(i + 1);
+          }
+        }
+        return found == nullptr;
+      },
+      [&](TPDFDictionary* kid) { return !LimitsExclude(kid, key); });
+  return found;
 }
 
 TPDFNumTreeList tessoran::NumberTreeList(TPDFDictionary* root) {
   TPDFNumTreeList list;
-  if (!root) return list;
-  std::unordered_set<const TPDFDictionary*> visited;
-  std::vector<std::pair<TPDFDictionary*, int>> stack{{root, 0}};
-  while (!stack.empty()) {
-    auto [node, depth] = stack.back();
-    stack.pop_back();
-    if (!visited.insert(node).second) continue;
-    if (TPDFArray* nums = node->GetArray(pdfkey::kNums)) {
-      for (int i = 0; i + 1 < nums->Count(); i += 2) {
-        int32_t key = 0;
-        if (IntegerKey(nums->ItemAt(i), key)) list.push_back({key, nums->ItemAt(i + 1)});
-      }
-    }
-    TPDFArray* kids = node->GetArray(pdfkey::kKids);
-    if (!kids || depth + 1 > kMaxTreeDepth) continue;
-    for (int i = kids->Count() - 1; i >= 0; --i) {
-      TPDFObject* kid = kids->ItemResolved(i);
-      TPDFDictionary* dict = kid ? kid->AsDictionary() : nullptr;
-      if (dict && !visited.count(dict)) stack.emplace_back(dict, depth + 1);
-    }
-  }
+  WalkTree(
+      root,
+      [&](TPDFDictionary* node) {
+        if (TPDFArray* nums = node->GetArray(pdfkey::kNums)) {
+          for (int i = 0; i + 1 < nums->Count(); i += 2) {
+            int32_t key = 0;
+            if (IntegerKey(nums->ItemAt(i), key)) list.push_back({key, nums->ItemAt(i + 1)});
+          }
+        }
+        return true;
+      },
+      [](TPDFDictionary*) { return true; });
   return list;
 }
 
