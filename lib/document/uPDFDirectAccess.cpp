@@ -78,7 +78,7 @@ TPDFObject* TPDFDirectAccess::Inherited(TPDFDictionary* page, std::string_view k
 double TPDFDirectAccess::BoxDimension(int32_t page, int index) {
   TPDFDictionary* dict = Page(page);
   if (!dict) return 0;
-  TPDFObject* box = Inherited(dict, "MediaBox");
+  TPDFObject* box = Inherited(dict, pdfkey::kMediaBox);
   TPDFArray* a = box ? box->AsArray() : nullptr;
   if (!a || a->Count() < 4) return index == 0 ? TPDFPageTree::kDefaultWidth : TPDFPageTree::kDefaultHeight;
   auto number = [a](int i) {
@@ -95,7 +95,7 @@ bool TPDFDirectAccess::SetPageSize(int32_t page, double width, double height) {
   TPDFDictionary* dict = Page(page);
   if (!dict || !(width > 0) || !(height > 0) || !Doc_.BeginChange()) return false;
   TPDFStructure& pool = Doc_.Parser();
-  for (const char* key : {"MediaBox", "CropBox"}) {
+  for (const std::string_view key : {pdfkey::kMediaBox, pdfkey::kCropBox}) {
     TPDFArray* box = pool.NewArray();
     for (double v : {0.0, 0.0, width, height}) box->Add(pool.NewNumber(v));
     dict->SetValue(key, box);
@@ -162,7 +162,7 @@ bool TPDFDirectAccess::MovePage(int32_t page, int32_t position) {
 
 int32_t TPDFDirectAccess::PageRotation(int32_t page) {
   TPDFDictionary* dict = Page(page);
-  TPDFObject* rotate = dict ? Inherited(dict, "Rotate") : nullptr;
+  TPDFObject* rotate = dict ? Inherited(dict, pdfkey::kRotate) : nullptr;
   if (!rotate || rotate->Kind() != TPDFKind::Numeric) return 0;
   const double value = static_cast<TPDFNumeric*>(rotate)->Value;
   if (!std::isfinite(value)) return 0;

@@ -132,7 +132,8 @@ bool TPDFDocument::SaveIncrementalTo(TPDFOutput& out) {
     }
     // A removed object is freed with its generation raised, unless its number was given anew.
     for (const auto& [num, gen] : RemovedSource_)
-      if (!entries.count(num)) entries[num] = {0, gen >= kMaxTableGeneration ? kMaxTableGeneration : std::max(gen, 0) + 1, false};
+      if (!entries.count(num))
+        entries[num] = {0, gen >= kMaxTableGeneration ? kMaxTableGeneration : std::max(gen, 0) + 1, false};
 
     int32_t highest = std::max(0, HighestObjectNumber());
     for (const auto& [num, gen] : RemovedSource_) highest = std::max(highest, num);

@@ -81,7 +81,8 @@ std::vector<TPDFOutlines::TEntry> TPDFOutlines::Walk() {
     stack.pop_back();
     if (!visited.insert(e.Id).second) continue;
     items.push_back(e);
-    if (TPDFObjectId next = Link(e.Id, pdfkey::kOutlineNext); next.Valid() && !visited.count(next)) stack.push_back({next, e.Level});
+    if (TPDFObjectId next = Link(e.Id, pdfkey::kOutlineNext); next.Valid() && !visited.count(next))
+      stack.push_back({next, e.Level});
     if (e.Level < kMaxOutlineDepth)
       if (TPDFObjectId first = Link(e.Id, pdfkey::kOutlineFirst); first.Valid() && !visited.count(first))
         stack.push_back({first, e.Level + 1});
@@ -119,13 +120,17 @@ void TPDFOutlines::AdjustCounts(TPDFObjectId from, int64_t delta) {
     const int64_t c = CountOf(dict);
     // A closed item hides what changed below it from everything above.
     if (c < 0 && !(node == root)) {
-      if (c - delta < 0) dict->SetValue(pdfkey::kCount, Doc_.Parser().NewNumber(static_cast<double>(c - delta)));
-      else dict->RemoveKey(pdfkey::kCount);
+      if (c - delta < 0)
+        dict->SetValue(pdfkey::kCount, Doc_.Parser().NewNumber(static_cast<double>(c - delta)));
+      else
+        dict->RemoveKey(pdfkey::kCount);
       return;
     }
     const int64_t n = std::max<int64_t>(0, c + delta);
-    if (n == 0 && !(node == root)) dict->RemoveKey(pdfkey::kCount);
-    else dict->SetValue(pdfkey::kCount, Doc_.Parser().NewNumber(static_cast<double>(n)));
+    if (n == 0 && !(node == root))
+      dict->RemoveKey(pdfkey::kCount);
+    else
+      dict->SetValue(pdfkey::kCount, Doc_.Parser().NewNumber(static_cast<double>(n)));
     if (node == root) return;
     node = Link(node, pdfkey::kParent);
   }
@@ -155,7 +160,8 @@ TPDFObjectId TPDFOutlines::Add(TPDFObjectId parent, const TBytes& title, TPDFObj
 }
 
 void TPDFOutlines::Unlink(TPDFObjectId item, TPDFDictionary* dict) {
-  const TPDFObjectId next = Link(item, pdfkey::kOutlineNext), prev = Link(item, pdfkey::kOutlinePrev), parent = Link(item, pdfkey::kParent);
+  const TPDFObjectId next = Link(item, pdfkey::kOutlineNext), prev = Link(item, pdfkey::kOutlinePrev),
+                     parent = Link(item, pdfkey::kParent);
   dict->RemoveKey(pdfkey::kOutlineNext);
   dict->RemoveKey(pdfkey::kOutlinePrev);
   dict->RemoveKey(pdfkey::kParent);
@@ -290,7 +296,8 @@ int32_t tessoran::PageNumberOf(TPDFDocument& doc, int32_t num, int32_t gen) {
       TPDFObject* k = kid->Resolve();
       TPDFDictionary* kd = k ? k->AsDictionary() : nullptr;
       if (!kd) continue;
-      if (kd->GetType() == pdfkey::kPages || (kd->GetType() != pdfkey::kPage && kd->GetArray(pdfkey::kKids))) before += std::max<int64_t>(0, CountOf(kd));
+      if (kd->GetType() == pdfkey::kPages || (kd->GetType() != pdfkey::kPage && kd->GetArray(pdfkey::kKids)))
+        before += std::max<int64_t>(0, CountOf(kd));
       else before += 1;
     }
     if (!found) return 0;

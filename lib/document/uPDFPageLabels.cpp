@@ -33,8 +33,12 @@ TPDFLabelStyle StyleOf(const TBytes& name, bool& known) {
   return TPDFLabelStyle::None;
 }
 
-constexpr std::string_view kStyleNames[] = {"", pdfkey::kLabelDecimal, pdfkey::kLabelUpperRoman, pdfkey::kLabelLowerRoman,
-                                           pdfkey::kLabelUpperLetters, pdfkey::kLabelLowerLetters};
+constexpr std::string_view kStyleNames[] = {"",
+                                            pdfkey::kLabelDecimal,
+                                            pdfkey::kLabelUpperRoman,
+                                            pdfkey::kLabelLowerRoman,
+                                            pdfkey::kLabelUpperLetters,
+                                            pdfkey::kLabelLowerLetters};
 
 TPDFDictionary* LabelsRoot(TPDFDocument& doc) { return doc.GetCatalog()->GetDictionary(pdfkey::kPageLabels); }
 
@@ -94,7 +98,7 @@ TPDFPageLabel tessoran::PageLabel(TPDFDocument& doc, int32_t page) {
 }
 
 void tessoran::AddPageLabels(TPDFDocument& doc, int32_t firstPage, TPDFLabelStyle style, const TBytes& prefix,
-                   int32_t firstNumber) {
+                             int32_t firstNumber) {
   TPDFStructure& pool = doc.Parser();
   TPDFDictionary* catalog = doc.GetCatalog();
   TPDFDictionary* root = catalog->GetDictionary(pdfkey::kPageLabels);
@@ -103,7 +107,8 @@ void tessoran::AddPageLabels(TPDFDocument& doc, int32_t firstPage, TPDFLabelStyl
     catalog->SetValue(pdfkey::kPageLabels, doc.AddObjectRef(root));
   }
   TPDFDictionary* label = pool.NewDictionary();
-  if (style != TPDFLabelStyle::None) label->SetValue(pdfkey::kLabelStyle, pool.NewName(kStyleNames[static_cast<int>(style)]));
+  if (style != TPDFLabelStyle::None)
+    label->SetValue(pdfkey::kLabelStyle, pool.NewName(kStyleNames[static_cast<int>(style)]));
   if (!prefix.empty()) label->SetValue(pdfkey::kLabelPrefix, pool.NewString(prefix));
   if (firstNumber > 0) label->SetValue(pdfkey::kLabelStart, pool.NewNumber(firstNumber));
   NumberTreeSet(root, firstPage - 1, label);

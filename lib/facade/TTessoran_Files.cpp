@@ -16,7 +16,9 @@ constexpr int32_t kProgressLoaded = 50;
 constexpr int32_t kProgressDone = 100;
 
 // Information entries reported by GetAnalysisInfo keys 6 to 13.
-constexpr const char* kAnalysedEntries[] = {"Author", "Title", "Subject", "Keywords", "Creator", "Producer", "CreationDate", "ModDate"};
+constexpr std::string_view kAnalysedEntries[] = {pdfkey::kAuthor,       pdfkey::kTitle,   pdfkey::kSubject,
+                                                 pdfkey::kKeywords,     pdfkey::kCreator, pdfkey::kProducer,
+                                                 pdfkey::kCreationDate, pdfkey::kModDate};
 
 }  // namespace
 
@@ -108,7 +110,8 @@ int32_t TTessoran::AnalyseFile(const std::string& input, const std::string& pass
       }
     }
     facts.push_back(std::to_string(fields));
-    for (const char* key : kAnalysedEntries) facts.push_back(dict ? TextFromPDF(dict->GetText(key), Coding()) : std::string());
+    for (const std::string_view key : kAnalysedEntries)
+      facts.push_back(dict ? TextFromPDF(dict->GetText(key), Coding()) : std::string());
     facts.push_back(doc->Repaired() ? "1" : "0");
     facts.push_back(doc->HoldsSignature() ? "1" : "0");
     const int32_t id = NextAnalysis_++;

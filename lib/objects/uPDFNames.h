@@ -259,7 +259,8 @@ constexpr std::string_view kDestFitB = "FitB";
 constexpr std::string_view kDestFitBH = "FitBH";
 constexpr std::string_view kDestFitBV = "FitBV";
 // In the order of the destination type numbers (1 XYZ ... 8 FitBV).
-constexpr std::string_view kDestTypes[] = {kDestXYZ, kDestFit, kDestFitH, kDestFitV, kDestFitR, kDestFitB, kDestFitBH, kDestFitBV};
+constexpr std::string_view kDestTypes[] = {kDestXYZ,  kDestFit,  kDestFitH,  kDestFitV,
+                                           kDestFitR, kDestFitB, kDestFitBH, kDestFitBV};
 constexpr std::string_view kOutlineFirst = "First";
 constexpr std::string_view kOutlineLast = "Last";
 constexpr std::string_view kOutlineNext = "Next";
