@@ -167,11 +167,28 @@ bool TPDFArray::RefersTo(const TPDFObject* obj) const {
 // ---- dictionary ----
 
 int TPDFDictionary::IndexOf(std::string_view key) const {
+  if (Entries_.size() >= kIndexedFrom) {
+    if (!Index_) {
+      Index_ = std::make_unique<TKeyIndex>();
+      Index_->reserve(Entries_.size());
+      for (int i = 0; i < Count(); ++i) IndexEntry(i);
+    }
+    const auto it = Index_->find(key);
+    return it == Index_->end() ? -1 : it->second;
+  }
   for (int i = Count() - 1; i >= 0; --i) {
     const TPDFName* k = Entries_[static_cast<size_t>(i)].first;
     if (k && k->Value == key) return i;
   }
   return -1;
+}
+
+void TPDFDictionary::IndexEntry(int i) const {
+  const TPDFName* k = Entries_[static_cast<size_t>(i)].first;
+  if (!k) return;
+  // The index keeps a view of the key text of the entry it names, never of a name that left.
+  Index_->erase(k->Value);
+  Index_->emplace(k->Value, i);
 }
 
 void TPDFDictionary::SetEntry(TPDFName* key, TPDFObject* value) {
@@ -183,10 +200,12 @@ void TPDFDictionary::SetEntry(TPDFName* key, TPDFObject* value) {
     Entry& e = Entries_[static_cast<size_t>(i)];
     Entry old = e;
     e = {key, value};
+    if (Index_) IndexEntry(i);
     TPDFStructure::Unhold(old.first);
     TPDFStructure::Unhold(old.second);
   } else {
     Entries_.emplace_back(key, value);
+    if (Index_) IndexEntry(Count() - 1);
   }
 }
 
@@ -202,6 +221,7 @@ void TPDFDictionary::AppendValue(std::string_view key, TPDFObject* value) {
   TPDFStructure::Hold(name);
   TPDFStructure::Hold(value);
   Entries_.emplace_back(name, value);
+  if (Index_) IndexEntry(Count() - 1);
 }
 
 TPDFObject* TPDFDictionary::GetValue(std::string_view key, bool resolve) const {
@@ -262,6 +282,7 @@ void TPDFDictionary::RemoveKey(std::string_view key) {
   if (i < 0) return;
   Entry e = Entries_[static_cast<size_t>(i)];
   Entries_.erase(Entries_.begin() + i);
+  DropIndex();
   TPDFStructure::Unhold(e.first);
   TPDFStructure::Unhold(e.second);
 }
@@ -269,6 +290,7 @@ void TPDFDictionary::RemoveKey(std::string_view key) {
 void TPDFDictionary::DeleteKey(std::string_view key) {
   int i = IndexOf(key);
   if (i < 0) return;
+  DropIndex();  // the key's name may be released below
   Entry e = Entries_[static_cast<size_t>(i)];
   if (e.second && (e.second->Kind() == TPDFKind::Dictionary || e.second->Kind() == TPDFKind::Array))
     e.second->ReleaseTree();
@@ -285,6 +307,7 @@ void TPDFDictionary::Clear() {
   }
   std::vector<Entry> old;
   old.swap(Entries_);
+  DropIndex();
   for (auto& [k, v] : old) {
     TPDFStructure::Unhold(k);
     TPDFStructure::Unhold(v);
@@ -297,6 +320,7 @@ void TPDFDictionary::Assign(const TPDFDictionary* other) {
     std::vector<Entry> old;
     old.swap(Entries_);
     Entries_ = other->Entries_;
+    DropIndex();
     for (auto& [k, v] : Entries_) {
       TPDFStructure::Hold(k);
       TPDFStructure::Hold(v);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -191,7 +192,15 @@ class TPDFDictionary final : public TPDFObject {
   const std::vector<Entry>& Entries() const { return Entries_; }
 
  private:
+  // Large dictionaries (a page's resources after thousands of flattened fields, a name table)
+  // look keys up through an index built on first use; small ones scan, which is faster.
+  static constexpr size_t kIndexedFrom = 16;
+  using TKeyIndex = std::unordered_map<std::string_view, int>;
+  void IndexEntry(int i) const;
+  void DropIndex() { Index_.reset(); }
+
   std::vector<Entry> Entries_;
+  mutable std::unique_ptr<TKeyIndex> Index_;  // key text (held by the entry's name) -> last entry
 };
 
 class TPDFStream final : public TPDFObject {
