@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "uPDFRectangle.h"
 #include "uPDFStringList.h"
 #include "uPDFStructure.h"
@@ -55,6 +58,58 @@ TEST(Dictionary, TypedReadsResolveAndFallBack) {
   EXPECT_EQ(d->GetText("N"), "");
   EXPECT_EQ(d->GetValue("N", false)->Kind(), TPDFKind::IndRef);
   EXPECT_EQ(d->GetValue("N", true), target);
+}
+
+// Dictionaries past a few entries look keys up through an index: every edit keeps it right.
+TEST(Dictionary, LargeDictionariesFindWhatTheirEntriesHold) {
+  TPDFStructure pool;
+  TPDFDictionary* d = pool.NewDictionary();
+  std::map<std::string, int> model;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  for (int step = 0; step < 3000; ++step) {
+    const std::string key = "K" + std::to_string(next() % 60);
+    const int value = static_cast<int>(next() % 1000);
+    switch (next() % 6) {
+      case 0:
+      case 1:
+        d->SetValue(key, pool.NewNumber(value));
+        model[key] = value;
+        break;
+      case 2:
+        d->RemoveKey(key);
+        model.erase(key);
+        break;
+      case 3:
+        d->DeleteKey(key);
+        model.erase(key);
+        break;
+      default:
+        if (!model.count(key)) {
+          d->AppendValue(key, pool.NewNumber(value));
+          model[key] = value;
+        }
+    }
+    if (step == 1500) {
+      d->Clear();
+      model.clear();
+    }
+    ASSERT_EQ(d->Count(), static_cast<int>(model.size())) << step;
+    for (int k = 0; k < 60; ++k) {
+      const std::string name = "K" + std::to_string(k);
+      const auto it = model.find(name);
+      ASSERT_EQ(d->GetInteger(name, -1), it == model.end() ? -1 : it->second) << step << " " << name;
+    }
+  }
+  // A repeated key in a file: the last one counts, in small and large dictionaries alike.
+  for (int extra : {2, 40}) {
+    std::string text = "<< /Dup 1";
+    for (int i = 0; i < extra; ++i) text += " /E" + std::to_string(i) + " " + std::to_string(i);
+    text += " /Dup 99 >>";
+    TPDFObject* parsed = pool.Parse(text);
+    ASSERT_TRUE(parsed && parsed->AsDictionary()) << extra;
+    EXPECT_EQ(parsed->AsDictionary()->GetInteger("Dup", 0), 99) << extra;
+  }
 }
 
 TEST(Dictionary, AssignAcrossPoolsCopiesByText) {
