@@ -12,8 +12,8 @@ namespace {
 // Operators that set a part of the graphics state (8.4.4 Tables 57 and 74, 9.3 Table 105,
 // 8.5.4 clipping).
 constexpr std::array<std::string_view, 30> kStateOperators = {
-    "cm", "w",  "J",  "j",  "M",  "d",  "ri", "i",  "gs", "CS", "cs", "SC", "SCN", "sc", "scn",
-    "G",  "g",  "RG", "rg", "K",  "k",  "Tc", "Tw", "Tz", "TL", "Tf", "Tr", "Ts",  "W",  "W*"};
+    "cm", "w", "J",  "j",  "M", "d", "ri", "i",  "gs", "CS", "cs", "SC", "SCN", "sc", "scn",
+    "G",  "g", "RG", "rg", "K", "k", "Tc", "Tw", "Tz", "TL", "Tf", "Tr", "Ts",  "W",  "W*"};
 
 bool IsStateOperator(std::string_view word) {
   for (std::string_view op : kStateOperators)
