@@ -6,7 +6,9 @@ Usage: check_render.py TESSORAN CORPUS_DIR [FILE_FILTER]
 Opt-in (long: two renderers over every form). For every form of the manifest (files marked
 "load may fail" and encrypted ones are left out, with a line saying so):
 1. "tessoran fill" (library-drawn appearances) gives every titled text field a marker of its own
-   ("Qz" + index + "x", or digits for a comb field, cut to /MaxLen), every choice field its last
+   ("Qz" + index + "x", or digits for a comb field, cut to /MaxLen; a field with a standard
+   keystroke script a value it accepts, whose ink alone is checked; calculated fields none),
+   every choice field its last
    option and every check box and radio group its first state other than Off;
 2. pdftotext -bbox must find each text field's marker inside the widget rectangle of each of
    its visible widgets (a comb: every digit inside; a box narrower than 8 points a character:
@@ -41,6 +43,8 @@ UNTOUCHED_BUTTON = ("the file's own appearance of the chosen state (kept as it i
                     "buttons are not redrawn) is missing, empty or without ink in that renderer")
 EXCLUDED = {
     ("pdfcpu-form-primitives-radiobuttonsHor.pdf", "button"): UNTOUCHED_BUTTON,
+    ("pdfcpu-form-fill-english.pdf", "button"): UNTOUCHED_BUTTON,
+    ("pdfcpu-form-fill-person.pdf", "button"): UNTOUCHED_BUTTON,
     ("pdfjs-checkbox-bad-appearance.pdf", "button"): UNTOUCHED_BUTTON,
     ("samplefiles-pdflatex-forms.pdf", "button"): UNTOUCHED_BUTTON,
     ("itext-PdfFormFieldTest-maxLenInheritanceTest.pdf", "comb"):
@@ -83,10 +87,14 @@ def assignments(fields):
     out, seen = {}, set()
     for f in fields:
         title = f["title"]
-        if not title or title.endswith(".") or "=" in title or title in seen:
+        # A calculated field gets its computed value, not the one given.
+        if not title or title.endswith(".") or "=" in title or title in seen or cli_checks.calculated(f):
             continue
         seen.add(title)
-        if f["type"] == TYPE_TEXT:
+        if f["type"] == TYPE_TEXT and cli_checks.keystroke_value(f) is not None:
+            # A value its keystroke script accepts, shown formatted: only its ink is checked.
+            out[title] = (cli_checks.keystroke_value(f), "formatted")
+        elif f["type"] == TYPE_TEXT:
             comb = f["flags"] & FLAG_COMB and f["max_length"] > 0
             value = "1234567890"[: f["max_length"]] if comb else "Qz%dx" % f["index"]
             if f["max_length"] > 0:
