@@ -9,7 +9,9 @@
 // in turn for its /Annots (text forms compared), which the widget-page index replaces.
 //
 // BM_FillEveryField: every field of form4096.pdf set (library-drawn appearances) and the
-// document saved: the cost of drawing 4,096 appearances.
+// document saved: the cost of drawing 4,096 appearances. BM_FillGenerated/N: the same over a
+// generated form of N fields (see BM_FlattenAll), to show the growth. For scale, pdftk
+// fill_form of the same 4,096 values (an XFDF) is timed by hand.
 // BM_FlattenAll/N: a generated form of N text fields with appearances (100 to a page) flattened
 // in one call; BM_FlattenOneByOne/N the same field by field from the last, for comparison.
 //
@@ -199,12 +201,32 @@ void BM_FillEveryField(benchmark::State& state) {
   }
 }
 
+// The same on a generated form of N fields, to show that drawing grows linearly.
+void BM_FillGenerated(benchmark::State& state) {
+  const std::string bytes = GeneratedForm(static_cast<int32_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto lib = std::make_unique<TTessoran>();
+    if (!lib->LoadFromString(bytes)) return state.SkipWithError("load failed");
+    state.ResumeTiming();
+    lib->SetNeedAppearances(0);
+    const int32_t count = lib->FormFieldCount();
+    for (int32_t i = 1; i <= count; ++i) lib->SetFormFieldValue(i, "Value " + std::to_string(i));
+    benchmark::DoNotOptimize(lib->SaveToString().size());
+    state.PauseTiming();
+    lib.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_OpenAndReadForm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadForm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageByPageSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillEveryField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillGenerated)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_FlattenAll)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_FlattenOneByOne)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -138,6 +138,13 @@ class TPDFPageTree {
   void CombineLayers();
   // Appends a new library-made stream to the page and draws into it from now on.
   void NewLayer();
+  // Makes what is drawn from now on start in the graphics state the page begins with: when the
+  // page's content leaves that state changed (LeavesGraphicsState), or cannot be decoded, a
+  // stream "q" goes before it and drawing continues in a new stream that starts with "Q".
+  // False when nothing had to change.
+  bool IsolateContent();
+  // The current page's /Rotate (inherited) as 0, 90, 180 or 270.
+  int32_t Rotation() const;
   // The page's content streams in /Contents order, prepared for drawing.
   const std::vector<TPDFStream*>& ContentStreams();
   // 1-based index of the content stream drawing goes to; 0 without a page.

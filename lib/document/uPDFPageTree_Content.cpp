@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "uPDFAnnots.h"
+#include "uPDFContentState.h"
 #include "uPDFFont.h"
 #include "uPDFNames.h"
 #include "uPDFPageTree.h"
@@ -219,6 +220,52 @@ void TPDFPageTree::NewLayer() {
   ContentStreams_.push_back(stream);
   DrawTarget_ = stream;
   LoadPainter({});
+}
+
+bool TPDFPageTree::IsolateContent() {
+  if (!Page_ || !Parser_ || !Parser_->OnNewIndirect) return false;
+  FlushDrawing();
+  TPDFObject* contents = Page_->GetValue(kContents, true);
+  std::vector<TPDFStream*> streams;
+  if (TPDFArray* a = contents ? contents->AsArray() : nullptr) {
+    for (int i = 0; i < a->Count(); ++i)
+      if (TPDFObject* item = a->ItemResolved(i); item && item->AsStream()) streams.push_back(item->AsStream());
+  } else if (TPDFStream* s = contents ? contents->AsStream() : nullptr) {
+    streams.push_back(s);
+  }
+  if (streams.empty()) return false;
+  // The streams of a page form one content stream (7.8.2): a state set in one holds in the next.
+  TBytes text;
+  bool decoded = true;
+  for (const TPDFStream* s : streams) {
+    TBytes data;
+    decoded = decoded && s->DecodeData(data);
+    text += data;
+    text.push_back('\n');
+  }
+  if (decoded && !LeavesGraphicsState(text)) return false;
+  MakeDrawable(false);
+  TPDFIndRef* ref = nullptr;
+  TPDFStream* open = NewContentStream(false, &ref);
+  if (!ref) return false;
+  open->SetRawData("q\n");
+  ContentsArray(true)->Insert(0, ref);
+  ContentStreams_.insert(ContentStreams_.begin(), open);
+  NewLayer();
+  LoadPainter("Q\n");
+  DrawingDirty_ = true;
+  return true;
+}
+
+int32_t TPDFPageTree::Rotation() const {
+  if (!Page_) return 0;
+  const TPDFObject* rotate = Page_->GetValue(kRotate, true);
+  if (!rotate) rotate = Inherited(Page_, kRotate);
+  if (!rotate || rotate->Kind() != TPDFKind::Numeric) return 0;
+  const double value = static_cast<const TPDFNumeric*>(rotate)->Value;
+  if (!std::isfinite(value)) return 0;
+  const int64_t quarters = std::llround(value / 90) % 4;
+  return static_cast<int32_t>((quarters + 4) % 4) * 90;
 }
 
 void TPDFPageTree::CombineLayers() {

@@ -139,7 +139,8 @@ class TPDFField {
 
   // ---- standard format and keystroke scripts (uPDFField_Format.cpp) ----
   // The value as the field shows it (UTF-8): its format script applied when that is a standard
-  // format call (uPDFFieldFormat.h); /V itself keeps the value as entered.
+  // format call (uPDFFieldFormat.h), a choice field's option by its display text; /V itself
+  // keeps the value as entered.
   TBytes DisplayValue();
   // Why the field's keystroke script refuses text (UTF-8); empty when it accepts it or is no
   // standard keystroke call.

@@ -20,10 +20,28 @@ std::optional<TFieldScriptCall> CallOf(const TPDFField& f, std::string_view trig
   return script.empty() ? std::nullopt : ParseFieldScriptCall(script);
 }
 
+// A choice field shows the display text of the option whose export value it holds (ISO
+// 32000-1, 12.7.4.4); a value no [export, display] pair names shows as it is.
+TBytes ShownOption(const TPDFField& f, const TBytes& value) {
+  TPDFObject* list = ResolveObject(f.Inherited(kOpt));
+  const TPDFArray* options = list ? list->AsArray() : nullptr;
+  for (int32_t i = 0; options && i < options->Count(); ++i) {
+    TPDFObject* option = options->ItemResolved(i);
+    const TPDFArray* pair = option ? option->AsArray() : nullptr;
+    const TPDFObject* exported = pair ? ResolveObject(pair->ItemAt(0)) : nullptr;
+    const TPDFObject* shown = pair ? ResolveObject(pair->ItemAt(1)) : nullptr;
+    if (!exported || !shown || exported->Kind() != TPDFKind::String || shown->Kind() != TPDFKind::String) continue;
+    if (TextFromPDF(static_cast<const TPDFString*>(exported)->Value, TTextCoding::Utf8) == value)
+      return TextFromPDF(static_cast<const TPDFString*>(shown)->Value, TTextCoding::Utf8);
+  }
+  return value;
+}
+
 }  // namespace
 
 TBytes TPDFField::DisplayValue() {
   const TBytes value = FieldValue(TTextCoding::Utf8);
+  if (FieldType() == kFieldChoice) return ShownOption(*this, value);
   if (FieldType() != kFieldText) return value;
   const std::optional<TFieldScriptCall> call = CallOf(*this, kTriggerFormat);
   return call && IsKnownFormatCall(*call) ? FormatFieldValue(*call, value) : value;

@@ -123,6 +123,11 @@ int32_t TPDFForm::BatchWidgetPage(TPDFField& field) {
 
 void TPDFForm::FlattenWidget(TPDFField& field, TPDFIndRef* r, const TPageSelector& select) {
   if (!r || !Document) return;
+  // A widget shown neither on screen nor in print (12.5.3) leaves nothing on the page.
+  const int32_t flags = field.AnnotFlags();
+  if ((flags & pdfflag::kAnnotHidden) != 0 ||
+      ((flags & pdfflag::kAnnotNoView) != 0 && (flags & pdfflag::kAnnotPrint) == 0))
+    return;
   const int32_t page = Batch_ ? BatchWidgetPage(field) : WidgetPage(field);
   // /Rect names two opposite corners in any order (7.9.5); viewers show such widgets too.
   const double width = std::fabs(field.Width), height = std::fabs(field.Height);
@@ -141,11 +146,13 @@ void TPDFForm::FlattenWidget(TPDFField& field, TPDFIndRef* r, const TPageSelecto
   }
   // Selecting a page writes out what was drawn so far; many fields in a row on one page select
   // it once.
+  TPDFPageTree& tree = Document->PageTree();
   if (!(Batch_ && Batch_->Selected == page)) {
     if (!select(page)) return;
     if (Batch_) Batch_->Selected = page;
+    // The appearance is drawn in the state the page starts with, as a viewer draws it.
+    tree.IsolateContent();
   }
-  TPDFPageTree& tree = Document->PageTree();
   TPDFDictionary* resources = PageResources(tree);
   if (!resources) return;
   TPDFDictionary* xobjects = DictionaryEntry(resources, kXObject);
@@ -179,7 +186,13 @@ void TPDFForm::FlattenWidget(TPDFField& field, TPDFIndRef* r, const TPageSelecto
     captured.Width = width;
     captured.Height = height;
   }
-  tree.Painter().DrawCapturedPage(captured, left, top, width, height);
+  // A NoRotate widget on a turned page stays upright on screen: it turns with the page's
+  // rotation about its upper-left corner (12.5.3).
+  const int32_t turn = (flags & pdfflag::kAnnotNoRotate) != 0 ? tree.Rotation() : 0;
+  if (turn != 0)
+    tree.Painter().DrawRotatedCapturedPage(captured, left, top, width, height, turn);
+  else
+    tree.Painter().DrawCapturedPage(captured, left, top, width, height);
 }
 
 bool TPDFForm::DrawFieldFlat(TPDFField& field, const TPageSelector& select) {

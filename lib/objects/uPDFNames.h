@@ -390,6 +390,7 @@ constexpr int32_t kNewSignatureFlags = 3;
 // Annotation flags (12.5.3, Table 165).
 constexpr int32_t kAnnotHidden = Bit(2);
 constexpr int32_t kAnnotPrint = Bit(3);
+constexpr int32_t kAnnotNoRotate = Bit(5);
 constexpr int32_t kAnnotNoView = Bit(6);
 
 }  // namespace pdfflag

@@ -228,6 +228,21 @@ TEST(FieldValuesTest, AppearanceContent) {
   }
 }
 
+// A combo box shows the display text of the option whose export value it holds.
+TEST(FieldValuesTest, ChoiceShowsTheOptionsDisplayText) {
+  const struct {
+    const char* Value;
+    const char* Shown;
+  } cases[] = {{"qux", "(Qux shown)Tj"}, {"plain", "(plain)Tj"}, {"typed", "(typed)Tj"}};
+  for (const auto& c : cases) {
+    TFormDoc d({{10, std::string("<< /T (f) /FT /Ch /Ff 393216 /Opt [[(qux) (Qux shown)] (plain)] /V (") + c.Value +
+                         ") /Rect [0 0 100 20] /DA (/Helv 12 Tf 0 g) >>"}},
+               "/NeedAppearances false");
+    d.Field().BuildAppearance();
+    EXPECT_NE(d.Appearance(10).find(c.Shown), std::string::npos) << c.Value << "\n" << d.Appearance(10);
+  }
+}
+
 TEST(FieldValuesTest, AppearanceAlignment) {
   // The x of the text matrix: left at 2, centred and right by the text width.
   const struct {

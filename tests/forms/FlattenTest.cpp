@@ -62,33 +62,46 @@ TEST(FlattenTest, EachTypeDrawsItsAppearance) {
   const TCase cases[] = {
       {"text field on page 2",
        {{10, "<< /T (t) /FT /Tx /V (Hi) /P 101 0 R /Rect [100 700 300 720] /AP << /N 30 0 R >> >>"}},
-       {"", "[10 0 R]"}, true, {"", "30"}},
+       {"", "[10 0 R]"},
+       true,
+       {"", "30"}},
       {"check box drawn with its Off state",
        {{10, "<< /T (c) /FT /Btn /AS /Off /P 3 0 R /Rect [0 0 10 10] /AP << /N << /Yes 31 0 R /Off 32 0 R >> >> >>"}},
-       {"[10 0 R]"}, true, {"32"}},
-      {"hidden field becomes page content",
-       {{10, "<< /T (t) /FT /Tx /F 2 /P 3 0 R /Rect [0 0 200 20] /AP << /N 30 0 R >> >>"}}, {"[10 0 R]"}, true,
-       {"30"}},
+       {"[10 0 R]"},
+       true,
+       {"32"}},
+
       {"radio kids each on their own page",
        {{10, "<< /T (r) /FT /Btn /Ff 49152 /V /A /Kids [11 0 R 12 0 R 13 0 R] >>"},
         {11, "<< /Parent 10 0 R /AS /A /P 3 0 R /Rect [0 0 10 10] /AP << /N << /A 31 0 R /Off 32 0 R >> >> >>"},
         {12, "<< /Parent 10 0 R /AS /Off /P 101 0 R /Rect [0 0 10 10] /AP << /N << /B 33 0 R /Off 34 0 R >> >> >>"},
         {13, "<< /Parent 10 0 R /AS /Off /P 101 0 R /Rect [0 20 10 30] /AP << /N << /C 33 0 R /Off 32 0 R >> >> >>"}},
-       {"[11 0 R]", "[12 0 R 13 0 R]"}, true, {"31", "34 32"}},
+       {"[11 0 R]", "[12 0 R 13 0 R]"},
+       true,
+       {"31", "34 32"}},
       {"check box whose state has no appearance",
        {{10, "<< /T (c) /FT /Btn /AS /Maybe /P 3 0 R /Rect [0 0 10 10] /AP << /N << /Yes 31 0 R >> >> >>"}},
-       {"[10 0 R]"}, true, {""}},
+       {"[10 0 R]"},
+       true,
+       {""}},
       {"page unknown", {{10, "<< /T (t) /FT /Tx /Rect [0 0 200 20] /AP << /N 30 0 R >> >>"}}, {""}, true, {""}},
       {"state appearance not a stream",
        {{10, "<< /T (c) /FT /Btn /AS /Yes /P 3 0 R /Rect [0 0 10 10] /AP << /N << /Yes 20 0 R >> >> >>"},
         {20, "<< /A 1 >>"}},
-       {"[10 0 R]"}, true, {""}},
+       {"[10 0 R]"},
+       true,
+       {""}},
       {"no size", {{10, "<< /T (t) /FT /Tx /P 3 0 R /AP << /N 30 0 R >> >>"}}, {"[10 0 R]"}, true, {""}},
       {"corners in another order",
        {{10, "<< /T (c) /FT /Btn /AS /Yes /P 3 0 R /Rect [10 10 0 0] /AP << /N << /Yes 31 0 R >> >> >>"}},
-       {"[10 0 R]"}, true, {"31"}},
+       {"[10 0 R]"},
+       true,
+       {"31"}},
       {"signature refused",
-       {{10, "<< /T (s) /FT /Sig /P 3 0 R /Rect [0 0 200 20] /AP << /N 30 0 R >> >>"}}, {"[10 0 R]"}, false, {""}},
+       {{10, "<< /T (s) /FT /Sig /P 3 0 R /Rect [0 0 200 20] /AP << /N 30 0 R >> >>"}},
+       {"[10 0 R]"},
+       false,
+       {""}},
   };
   for (const TCase& c : cases) {
     TFormSpec recipe;
@@ -139,6 +152,90 @@ TEST(FlattenTest, PlacementAndFreshNames) {
   ASSERT_TRUE(std::regex_search(lines, m, std::regex("(KavoField\\w+) Do[^]*(KavoField\\w+) Do")));
   EXPECT_NE(m[1].str(), m[2].str());
   EXPECT_EQ(doc.LookupIndirect(30, 0)->AsStream()->Dict->GetValue("Subtype", false)->ToText(), "/Form");
+}
+
+// Viewers show a hidden widget nowhere and a NoView one only in print (12.5.3): flattening
+// draws what is shown somewhere; every field leaves the form.
+TEST(FlattenTest, VisibilityDecidesWhatIsDrawn) {
+  const struct {
+    int Flags;
+    const char* Drawn;
+  } cases[] = {{0, "30"}, {4, "30"}, {2, ""}, {6, ""}, {32, ""}, {36, "30"}};
+  for (const auto& c : cases) {
+    TFormSpec recipe;
+    recipe.PageAnnots = {"[10 0 R]"};
+    recipe.Objects = kAppearances;
+    recipe.Objects.push_back({10, "<< /T (t) /FT /Tx /F " + std::to_string(c.Flags) +
+                                      " /P 3 0 R /Rect [0 0 200 20] /AP << /N 30 0 R >> >>"});
+    TPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe)));
+    ASSERT_TRUE(doc.LoadForm());
+    ASSERT_TRUE(doc.Form()->FlattenEntry(0, doc.Form()->TreeSelector()));
+    EXPECT_EQ(doc.Form()->Count(), 0) << c.Flags;
+    EXPECT_EQ(DrawnOn(doc, 1, nullptr), c.Drawn) << "/F " << c.Flags;
+  }
+}
+
+// Page content that leaves the graphics state changed (here the matrix turned upside down) is
+// put inside q ... Q first, so that the appearance lands where the viewer showed the widget.
+TEST(FlattenTest, DrawnInTheStateThePageStartsWith) {
+  const struct {
+    const char* Label;
+    std::string Content;
+    bool Isolated;
+  } cases[] = {
+      {"matrix left turned", "1 0 0 -1 0 792 cm 0 0 10 10 re f", true},
+      {"q left open", "q 0 0 1 rg", true},
+      {"balanced content stays as it is", "q 1 0 0 -1 0 792 cm Q", false},
+  };
+  for (const auto& c : cases) {
+    TFormSpec recipe;
+    recipe.PageAnnots = {"[10 0 R] /Contents 40 0 R"};
+    recipe.Objects = kAppearances;
+    recipe.Objects.push_back({10, "<< /T (t) /FT /Tx /P 3 0 R /Rect [100 700 300 720] /AP << /N 30 0 R >> >>"});
+    recipe.Objects.push_back(
+        {40, "<< /Length " + std::to_string(c.Content.size()) + " >>\nstream\n" + c.Content + "\nendstream"});
+    TPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe))) << c.Label;
+    ASSERT_TRUE(doc.LoadForm()) << c.Label;
+    ASSERT_TRUE(doc.Form()->FlattenEntry(0, doc.Form()->TreeSelector())) << c.Label;
+    EXPECT_EQ(DrawnOn(doc, 1, nullptr), "30") << c.Label;
+    std::vector<std::string> streams;
+    for (TPDFStream* s : doc.PageTree().ContentStreams()) streams.push_back(s->DecodedData());
+    ASSERT_EQ(streams.size(), c.Isolated ? 3u : 2u) << c.Label;
+    EXPECT_EQ(streams[c.Isolated ? 1 : 0], c.Content) << c.Label;
+    EXPECT_EQ(streams.front().rfind("q\n", 0) == 0, c.Isolated) << c.Label << ": " << streams.front();
+    EXPECT_EQ(streams.back().rfind("Q\n", 0) == 0, c.Isolated) << c.Label << ": " << streams.back();
+  }
+}
+
+// A NoRotate widget (/F 16) on a turned page turns with the page about its upper-left corner,
+// as viewers show it; other widgets keep their place.
+TEST(FlattenTest, NoRotateWidgetOnATurnedPage) {
+  const struct {
+    int Rotate;
+    int Flags;
+    const char* Placement;
+  } cases[] = {
+      {90, 20, "0 1 -1 0  100 720 cm\nq\n10 0 0 10 0 -20 cm"},
+      {270, 20, "0 -1 1 0  100 720 cm\nq\n10 0 0 10 0 -20 cm"},
+      {90, 4, "q\n10 0 0 10 100 700 cm"},
+      {0, 20, "q\n10 0 0 10 100 700 cm"},
+  };
+  for (const auto& c : cases) {
+    TFormSpec recipe;
+    recipe.PageAnnots = {"[10 0 R] /Rotate " + std::to_string(c.Rotate)};
+    recipe.Objects = kAppearances;
+    recipe.Objects.push_back({10, "<< /T (t) /FT /Tx /F " + std::to_string(c.Flags) +
+                                      " /P 3 0 R /Rect [100 700 300 720] /AP << /N 30 0 R >> >>"});
+    TPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromString(formfixture::Build(recipe)));
+    ASSERT_TRUE(doc.LoadForm());
+    ASSERT_TRUE(doc.Form()->FlattenEntry(0, doc.Form()->TreeSelector()));
+    std::string lines;
+    EXPECT_EQ(DrawnOn(doc, 1, &lines), "30") << c.Rotate;
+    EXPECT_NE(lines.find(c.Placement), std::string::npos) << c.Rotate << " /F " << c.Flags << "\n" << lines;
+  }
 }
 
 TEST(FlattenTest, RadioKidThroughItsRecordDrawsNothing) {
