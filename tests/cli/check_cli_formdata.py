@@ -73,7 +73,8 @@ def js(script):
 
 
 def calc_form():
-    """price (currency format, number keystroke), qty, total (SUM of both, in /CO), ssn
+    """price (currency format, number keystroke), qty, total (SUM of both, in /CO, negative numbers
+    in red parentheses), ssn
     (special format), note (a script the library does not run)."""
     widget = "/Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /DA (/Helv 10 Tf 0 g) /Rect [10 %d 300 %d]"
     def field(name, y, aa):
@@ -88,7 +89,7 @@ def calc_form():
               " /K " + js('AFNumber_Keystroke(2, 0, 0, 0, " \\u20AC", false);')),
         field("qty", 650, "/F " + js("AFNumber_Format(0, 0, 0, 0, \"\", true);")),
         field("total", 600, "/C " + js('AFSimple_Calculate("SUM", new Array ("price", "qty"));') +
-              " /F " + js('AFNumber_Format(2, 0, 2, 0, "$", true);')),
+              " /F " + js('AFNumber_Format(2, 0, 3, 0, "$", true);')),
         field("ssn", 550, "/F " + js("AFSpecial_Format(3);") + " /K " + js("AFSpecial_Keystroke(3);")),
         field("note", 500, "/V " + js("app.alert('checked');")),
     ])
@@ -110,6 +111,10 @@ def check_formats(tool, tmp):
     if code == 0:
         for shown in ("-1,234.50 \u20ac", "($1,232.50)", "123-45-6789"):
             check(shown in text, "formats: %r not shown in %r" % (shown, text))
+    # Only the total, negative under a red style, is drawn in red.
+    code, qdf, _ = run(["qpdf", "--qdf", "--object-streams=disable", out, "-"])
+    if code == 0:
+        check(qdf.count("1 0 0 rg") == 1, "formats: %d red texts, not 1" % qdf.count("1 0 0 rg"))
     code, listing, _ = run([tool, "fields", form, "--json"])
     scripts = {f["title"]: f["scripts_not_run"] for f in json.loads(listing)} if code == 0 else {}
     check(scripts == {"price": [], "qty": [], "total": [], "ssn": [], "note": ["V"]}, "formats: scripts not run %r" % scripts)
