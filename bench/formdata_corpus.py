@@ -316,6 +316,19 @@ def pdf_value(f, value):
     return pdf_text(value)
 
 
+def plain(values):
+    """pypdf's values with what pdftk writes differently for the same value: a choice as an
+    array of one item (a text string is the usual form, ISO 32000-1, 12.7.4.4), no value as an
+    empty string or an empty name where the form had none."""
+    if not isinstance(values, dict):
+        return values
+    out = {}
+    for k, v in values.items():
+        m = re.fullmatch(r"\['([^']*)'\]", v or "")
+        out[k] = m.group(1) if m else None if v in ("", "/") else v
+    return out
+
+
 def pdftk_compare(tool, tmp, name, form, password, fields, tally):
     tag = os.path.join(tmp, re.sub(r"[^A-Za-z0-9]", "_", name)[:60])
     pw = ["input_pw", password] if password else []
@@ -352,18 +365,17 @@ def pdftk_compare(tool, tmp, name, form, password, fields, tally):
         tally.add("pdftk fill_form fails", True)
         print("skipped %s: pdftk fill_form: %s" % (name, err.strip().splitlines()[:1] if err.strip() else code), flush=True)
         return
-    code, _, err = run(with_password([tool, "fill", form, "-o", ours, "--data", fdf], password))
+    # pdftk also lists what this tool does not take for a field (a titled widget of a radio
+    # group, a field reached only through a widget's /Parent): such titles are skipped, counted.
+    code, _, err = run(with_password([tool, "fill", form, "-o", ours, "--data", fdf, "--ignore-unknown"], password))
     if code != 0:
         tally.add("tessoran fill --data pdftk FDF", False, "%s: %s" % (name, err.strip()))
         return
+    if "ignored" in err:
+        tally.add("pdftk FDF names unknown titles", True)
+        print("note %s: %s" % (name, err.strip().splitlines()[0]), flush=True)
     read = pypdf_values([theirs, ours], password)
-    # pdftk stores a choice as an array of one item where a text string is the usual form
-    # (ISO 32000-1, 12.7.4.4): the same value.
-    theirs_read = read.get(theirs)
-    if isinstance(theirs_read, dict):
-        theirs_read = {k: (v[2:-2] if v and re.fullmatch(r"\['[^']*'\]", v) and (read.get(ours) or {}).get(k) == v[2:-2] else v)
-                       for k, v in theirs_read.items()}
-    diff = differences(read.get(ours), theirs_read)
+    diff = differences(plain(read.get(ours)), plain(read.get(theirs)))
     tally.add("tessoran fill --data pdftk FDF", not diff, "%s: %s" % (name, "; ".join(diff)))
 
 
