@@ -325,7 +325,8 @@ def plain(values):
     out = {}
     for k, v in values.items():
         m = re.fullmatch(r"\['([^']*)'\]", v or "")
-        out[k] = m.group(1) if m else None if v in ("", "/") else v
+        v = m.group(1) if m else v
+        out[k] = None if v in ("", "/") else v
     return out
 
 
