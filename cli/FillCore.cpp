@@ -173,25 +173,15 @@ std::string ApplyAssignments(TTessoran& lib, const std::vector<TAssignment>& ass
     return what + (reason.empty() ? "" : ": " + reason);
   };
   if (!viewerAppearances && !lib.SetNeedAppearances(0)) return refused("cannot change the document");
+  // With /NeedAppearances false, setting a value draws the field's widgets (a viewer shows the
+  // stored appearances then): nothing is left to draw here.
   for (const TAssignment& a : assignments) {
-    // What already holds the value stays as it is, appearance included.
-    std::vector<int32_t> changing;
-    for (int32_t index : a.Indexes)
-      if (!AlreadyHas(lib, index, a)) changing.push_back(index);
     if (!Apply(lib, a)) {
       const int32_t index = a.Indexes.front();
       if (lib.GetFormFieldType(index) == kTypeChoice)
         return refused("cannot set " + Quoted(a.Title) + ": not one of its options (" + SubNames(lib, index) + ")");
       return refused("cannot set " + Quoted(a.Title));
     }
-    // Choice fields are not drawn by the field-changed step; text fields are drawn again in
-    // case /NeedAppearances was left to the viewer.
-    if (!viewerAppearances)
-      for (int32_t index : changing) {
-        const int32_t type = lib.GetFormFieldType(index);
-        if ((type == kTypeText || type == kTypeChoice) && !lib.UpdateAppearanceStream(index))
-          return refused("cannot draw " + Quoted(a.Title));
-      }
   }
   // Totals and the like follow the values they are computed from.
   lib.CalculateFormFields();
