@@ -130,6 +130,9 @@ class TForm1 : public QWidget {
   // library's reason shown and nothing written, when the document refuses changes or a value.
   bool ApplyFields();
   bool ApplyValue(int32_t index, const TFieldRecord& record);
+  // Computes the form's standard calculations, as the tool's fill does, and shows the fields
+  // whose value they changed.
+  void CalculateFields(int32_t count);
   // The apply step, then the document written to path; false with a message when not written.
   bool WriteDocument(const QString& path);
 

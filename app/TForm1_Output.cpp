@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "TAboutBalloon.h"
+#include "TFieldColumns.h"
+#include "TFieldListModel.h"
 #include "TForm1.h"
 #include "TFormDialogs.h"
 #include "TLibraryText.h"
@@ -63,17 +65,33 @@ bool TForm1::ApplyFields() {
   // The library draws what changes, so that every viewer shows it (also those that ignore
   // /NeedAppearances); the appearances of the fields not changed stay as the file has them.
   if (changed && !ViewerAppearancesAction_->isChecked()) Library_->SetNeedAppearances(0);
+  bool valueChanged = false;
   for (int32_t i = 1; i <= count; ++i) {
     const TFieldRecord& record = Table_.Record(i);
     const TFieldRecord& was = Table_.Applied(i);
+    valueChanged = valueChanged || record.Value != was.Value;
     if (record.Value != was.Value && !ApplyValue(i, record)) return false;
     if (record.Alignment != was.Alignment) Library_->SetFormFieldAlignment(i, record.Alignment);
     if (record.TextSize != was.TextSize) Library_->SetFormFieldTextSize(i, record.TextSize);
     if (record.Color != was.Color)
       Library_->SetFormFieldColor(i, Component(record.Color, 0), Component(record.Color, 8), Component(record.Color, 16));
   }
+  // Totals and the like follow the values they are computed from.
+  if (valueChanged) CalculateFields(count);
   Table_.MarkApplied();
   return true;
+}
+
+void TForm1::CalculateFields(int32_t count) {
+  if (Library_->CalculateFormFields() <= 0) return;
+  for (int32_t i = 1; i <= count; ++i) {
+    TFieldRecord& record = Table_.Record(i);
+    const QString value = FromLibraryText(Library_->GetFormFieldValue(i));
+    if (value == record.Value) continue;
+    record.Value = value;
+    for (int row = 0; row < ListModel_->RowCount(); ++row)
+      if (ListModel_->FieldIndexAt(row) == i) ListModel_->SetCell(row, kColumnValue, value);
+  }
 }
 
 bool TForm1::WriteDocument(const QString& path) {

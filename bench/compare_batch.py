@@ -2,14 +2,17 @@
 """Batch filling: "tessoran fill --batch" against a loop of "pdftk fill_form" and a pypdf
 script over the same rows, in rows per second, with tessoran's peak memory at two table sizes.
 
-Usage: compare_batch.py TESSORAN FORM.pdf [ROWS] [JOBS]
+Usage: compare_batch.py TESSORAN FORM.pdf [ROWS] [JOBS] [COLUMNS]
 
-Every text field of FORM (as "tessoran fields --json" lists them) gets a value in each of ROWS
-rows (default 10000) of a generated CSV table. tessoran fills every row; pdftk and pypdf fill
-a sample of the rows (they are far slower) and their rate is taken from the sample. Peak memory
-is /usr/bin/time's maximum resident set size. Build tessoran with CMAKE_BUILD_TYPE=Release and
-without sanitizers for figures. A FORM of "generated" writes a form of 4,096 text fields on 100
-pages (like form4096.pdf of the shared generator) first.
+Text fields of FORM (as "tessoran fields --json" lists them; at most COLUMNS of them, default
+100, spread over the form) get a value in each of ROWS rows (default 10000) of a generated CSV
+table. tessoran fills every row, at a tenth of ROWS and at ROWS (peak memory must not grow
+with the rows); a sample of its outputs must pass "qpdf --check" and carry their row's values
+(as pypdf reads them). pdftk and pypdf fill a sample of the rows (they are far slower) and
+their rate is taken from the sample. Peak memory is /usr/bin/time's maximum resident set size.
+Build tessoran with CMAKE_BUILD_TYPE=Release and without sanitizers for figures. A FORM of
+"generated" writes a form of 4,096 text fields on 100 pages (like form4096.pdf of the shared
+generator) first.
 """
 import csv
 import json
@@ -23,6 +26,16 @@ import time
 LIMIT = 3600
 SAMPLE_PDFTK = 20
 SAMPLE_PYPDF = 50
+SAMPLE_CHECKED = 20
+
+READ_VALUES = """
+import json, sys
+from pypdf import PdfReader
+out = {}
+for path in sys.argv[1:]:
+    out[path] = {k: (None if f.get("/V") is None else str(f.get("/V"))) for k, f in (PdfReader(path).get_fields() or {}).items()}
+print(json.dumps(out))
+"""
 
 PYPDF_FILL = """
 import csv, sys
@@ -80,20 +93,52 @@ def table(path, titles, rows):
         w = csv.writer(f)
         w.writerow(["file"] + titles)
         for r in range(rows):
-            w.writerow(["row%06d" % r] + ["Row %d, \"%s\" \u00e9" % (r, t) for t in titles])
+            w.writerow(["row%06d" % r] + [cell(r, t) for t in titles])
+
+
+def cell(r, title):
+    return "Row %d, \"%s\" \u00e9" % (r, title)
+
+
+def check_outputs(out, titles, n):
+    """A sample of the outputs: qpdf --check passes, pypdf reads the row's values. The number
+    of bad files."""
+    sample = sorted(set([0, n - 1] + [n * k // SAMPLE_CHECKED for k in range(SAMPLE_CHECKED)]))
+    paths = [os.path.join(out, "row%06d.pdf" % r) for r in sample]
+    bad = 0
+    for path in paths:
+        r = subprocess.run(["timeout", "120", "qpdf", "--check", path], capture_output=True, text=True)
+        if r.returncode != 0:
+            bad += 1
+            print("  qpdf --check fails on %s: %s" % (os.path.basename(path), r.stdout.strip().splitlines()[-1:]))
+    r = subprocess.run(["timeout", "600", "/usr/bin/python3", "-c", READ_VALUES] + paths, capture_output=True, text=True)
+    read = json.loads(r.stdout) if r.returncode == 0 else {}
+    for row, path in zip(sample, paths):
+        got = read.get(path) or {}
+        wrong = [t for t in titles if got.get(t) != cell(row, t)]
+        if wrong:
+            bad += 1
+            print("  %s: %d values are not the row's (%s: %r)" % (os.path.basename(path), len(wrong), wrong[0], got.get(wrong[0])))
+    print("  %d sampled outputs checked (qpdf --check, values): %d bad" % (len(paths), bad))
+    return bad
 
 
 def main():
     tool, form = sys.argv[1], sys.argv[2]
     rows = int(sys.argv[3]) if len(sys.argv) > 3 else 10000
     jobs = sys.argv[4] if len(sys.argv) > 4 else str(os.cpu_count())
+    columns = int(sys.argv[5]) if len(sys.argv) > 5 else 100
     with tempfile.TemporaryDirectory() as tmp:
         if form == "generated":
             form = os.path.join(tmp, "form4096.pdf")
             generated_form(form)
         fields = json.loads(subprocess.run([tool, "fields", form, "--json"], capture_output=True, text=True).stdout)
+        parents = {f["title"].rsplit(".", 1)[0] for f in fields if "." in f["title"]}
         titles = sorted({f["title"] for f in fields if f["type"] == 1 and f["title"] and not f["title"].endswith(".")
-                         and not f["flags"] & 1})
+                         and f["title"] not in parents and not f["flags"] & 1 and not f["max_length"]
+                         and not f.get("keystroke_script") and not f.get("calculate_script")})
+        if len(titles) > columns:
+            titles = [titles[len(titles) * k // columns] for k in range(columns)]
         print("%s: %d text fields, %d rows, %s jobs" % (os.path.basename(form), len(titles), rows, jobs))
         results = {}
         for n in (rows // 10, rows):
@@ -105,6 +150,7 @@ def main():
             if m:
                 print("tessoran  %6d rows: %8.1f rows/s, peak %6.1f MB" % (n, n / m[0], m[1]))
                 results["tessoran"] = n / m[0]
+                check_outputs(out, titles, n)
             subprocess.run(["rm", "-rf", out])
         sample = os.path.join(tmp, "sample.csv")
         table(sample, titles, SAMPLE_PYPDF)

@@ -8,12 +8,19 @@
 // The form's bytes are read once. The library's documents parse lazily and keep caches, so
 // they cannot be shared between threads: each worker loads its own copy from those bytes per
 // row, which reads only the cross-reference data and the objects the filled fields touch.
+//
+// Each file reaches the disk before its name does (fsync of the file, rename, fsync of the
+// folder). Those waits cost no processor time but far more than filling a row, so writer
+// threads of their own do them, many at once (the file system commits them together), while
+// the workers fill the next rows; a short queue between them keeps the memory flat.
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -38,8 +45,19 @@ struct TRowFailure {
   std::string Reason;
 };
 
+// A filled copy waiting for a writer.
+struct TWriteJob {
+  int64_t Row = 0;
+  int64_t Line = 0;
+  std::string Name;
+  std::string Bytes;
+};
+
 // Progress bar width in characters.
 constexpr int kBarWidth = 40;
+// Writer threads per worker: enough waits on the disk at once that the workers rarely wait.
+constexpr int kWritersPerWorker = 4;
+constexpr int kMinWriters = 8;
 // Failed rows listed one by one; the rest are counted.
 constexpr size_t kFailuresListed = 100;
 
@@ -80,9 +98,19 @@ class TBatch {
 
   void Run(int jobs, int64_t total) {
     Total_ = total;
+    const int writerCount = std::max(kMinWriters, jobs * kWritersPerWorker);
+    QueueDepth_ = static_cast<size_t>(writerCount);
+    std::vector<std::thread> writers;
+    for (int i = 0; i < writerCount; ++i) writers.emplace_back([this] { Write(); });
     std::vector<std::thread> workers;
     for (int i = 0; i < jobs; ++i) workers.emplace_back([this] { Work(); });
     for (std::thread& t : workers) t.join();
+    {
+      std::lock_guard<std::mutex> lock(Mutex_);
+      Filled_ = true;
+    }
+    QueueReady_.notify_all();
+    for (std::thread& t : writers) t.join();
     if (Total_ > 0) std::cerr << "\n";
   }
 
@@ -103,16 +131,46 @@ class TBatch {
         row = ++Rows_;
         line = Reader_.Line();
       }
-      const std::string reason = error.empty() ? FillRow(lib, cells) : error;
-      std::lock_guard<std::mutex> lock(Mutex_);
-      if (!reason.empty()) Failures_.push_back({row, line, reason});
-      ++Done_;
-      ShowProgress();
+      TWriteJob job{row, line, {}, {}};
+      const std::string reason = error.empty() ? FillRow(lib, cells, job) : error;
+      std::unique_lock<std::mutex> lock(Mutex_);
+      if (!reason.empty()) {
+        Finish(row, line, reason);
+        continue;
+      }
+      QueueRoom_.wait(lock, [this] { return Queue_.size() < QueueDepth_; });
+      Queue_.push_back(std::move(job));
+      QueueReady_.notify_one();
     }
   }
 
-  // "" when the row's copy was written, else why not.
-  std::string FillRow(TTessoran& lib, const std::vector<std::string>& cells) {
+  void Write() {
+    for (;;) {
+      TWriteJob job;
+      {
+        std::unique_lock<std::mutex> lock(Mutex_);
+        QueueReady_.wait(lock, [this] { return !Queue_.empty() || Filled_; });
+        if (Queue_.empty()) return;
+        job = std::move(Queue_.front());
+        Queue_.pop_front();
+      }
+      QueueRoom_.notify_one();
+      std::string reason;
+      if (!WriteFileAtomically(job.Name, job.Bytes, reason)) reason = "cannot write " + job.Name + ": " + reason;
+      std::lock_guard<std::mutex> lock(Mutex_);
+      Finish(job.Row, job.Line, reason);
+    }
+  }
+
+  // A row done, written or failed with reason (under the lock).
+  void Finish(int64_t row, int64_t line, const std::string& reason) {
+    if (!reason.empty()) Failures_.push_back({row, line, reason});
+    ++Done_;
+    ShowProgress();
+  }
+
+  // "" when the row's copy is ready in job (name and bytes), else why not.
+  std::string FillRow(TTessoran& lib, const std::vector<std::string>& cells, TWriteJob& job) {
     if (cells.size() != Header_.size())
       return "has " + std::to_string(cells.size()) + " fields, the header " + std::to_string(Header_.size());
     std::string name;
@@ -147,10 +205,9 @@ class TBatch {
     std::string problem = CheckValues(lib, assignments);
     if (problem.empty()) problem = ApplyAssignments(lib, assignments, Options_.ViewerAppearances);
     if (!problem.empty()) return problem;
-    const std::string bytes = lib.SaveToString();
-    if (bytes.empty()) return "cannot save: " + lib.FailureText();
-    std::string reason;
-    if (!WriteFileAtomically(name, bytes, reason)) return "cannot write " + name + ": " + reason;
+    job.Bytes = lib.SaveToString();
+    if (job.Bytes.empty()) return "cannot save: " + lib.FailureText();
+    job.Name = std::move(name);
     return {};
   }
 
@@ -174,6 +231,11 @@ class TBatch {
   const std::vector<std::vector<int32_t>> ColumnFields_;  // per column; none for columns that only name files
   const std::vector<TPatternPart> Pattern_;
   std::mutex Mutex_;  // guards everything below
+  std::condition_variable QueueReady_;  // a job to write, or the filling is over
+  std::condition_variable QueueRoom_;   // room in the queue
+  std::deque<TWriteJob> Queue_;
+  size_t QueueDepth_ = 1;
+  bool Filled_ = false;  // every worker is done
   TCsvReader& Reader_;
   int64_t Rows_ = 0;
   int64_t Done_ = 0;

@@ -49,9 +49,23 @@ size_t CharacterCount(const std::string& text) {
   return n;
 }
 
+// Whether field index already has the assigned value: it is then left as it is, so that a
+// form's own values read back (even a state its widgets lack, or an empty choice) change
+// nothing.
+bool AlreadyHas(TTessoran& lib, int32_t index, const TAssignment& a) {
+  const int32_t type = lib.GetFormFieldType(index);
+  if (type == kTypeChoice && (lib.GetFormFieldFlags(index) & kFlagMultiSelect) != 0) {
+    const std::vector<std::string> selected = lib.GetFormFieldSelection(index);
+    return selected == a.Values || (a.Values.empty() && lib.GetFormFieldValue(index).empty());
+  }
+  const std::string value = lib.GetFormFieldValue(index);
+  return a.Values.empty() ? value.empty() : a.Values.size() == 1 && value == a.Values.front();
+}
+
 // Why the assignment cannot be made, or "" when it can.
 std::string Problem(TTessoran& lib, const TAssignment& a) {
   const int32_t index = a.Indexes.front();
+  if (AlreadyHas(lib, index, a)) return {};
   const int32_t type = lib.GetFormFieldType(index);
   const int32_t flags = lib.GetFormFieldFlags(index);
   const bool multiple = type == kTypeChoice && (flags & kFlagMultiSelect) != 0;
@@ -80,6 +94,7 @@ std::string Problem(TTessoran& lib, const TAssignment& a) {
 // Sets the assignment in every field of its title; false when the library refuses.
 bool Apply(TTessoran& lib, const TAssignment& a) {
   for (int32_t index : a.Indexes) {
+    if (AlreadyHas(lib, index, a)) continue;
     const bool typed = (lib.GetFormFieldFlags(index) & kFlagComboEdit) != 0;
     const bool selection = lib.GetFormFieldType(index) == kTypeChoice && !typed;
     if (selection) {
@@ -158,6 +173,8 @@ std::string ApplyAssignments(TTessoran& lib, const std::vector<TAssignment>& ass
     return what + (reason.empty() ? "" : ": " + reason);
   };
   if (!viewerAppearances && !lib.SetNeedAppearances(0)) return refused("cannot change the document");
+  // With /NeedAppearances false, setting a value draws the field's widgets (a viewer shows the
+  // stored appearances then): nothing is left to draw here.
   for (const TAssignment& a : assignments) {
     if (!Apply(lib, a)) {
       const int32_t index = a.Indexes.front();
@@ -165,14 +182,6 @@ std::string ApplyAssignments(TTessoran& lib, const std::vector<TAssignment>& ass
         return refused("cannot set " + Quoted(a.Title) + ": not one of its options (" + SubNames(lib, index) + ")");
       return refused("cannot set " + Quoted(a.Title));
     }
-    // Choice fields are not drawn by the field-changed step; text fields are drawn again in
-    // case /NeedAppearances was left to the viewer.
-    if (!viewerAppearances)
-      for (int32_t index : a.Indexes) {
-        const int32_t type = lib.GetFormFieldType(index);
-        if ((type == kTypeText || type == kTypeChoice) && !lib.UpdateAppearanceStream(index))
-          return refused("cannot draw " + Quoted(a.Title));
-      }
   }
   // Totals and the like follow the values they are computed from.
   lib.CalculateFormFields();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,16 @@ bool ReadXfdf(const std::string& bytes, TValues& values, std::string& reason) {
   return true;
 }
 
+// XML 1.0 carries no control character but tab, line feed and carriage return, not even as
+// a character reference (XML 1.0, 2.2): the control character found, or 0.
+unsigned char ControlCharacterIn(const std::string& text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') return u;
+  }
+  return 0;
+}
+
 std::string XmlEscaped(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -163,7 +174,10 @@ std::string XmlEscaped(const std::string& text) {
       case '>': out += "&gt;"; break;
       case '&': out += "&amp;"; break;
       case '"': out += "&quot;"; break;
+      // As references, line ends and tabs survive the parser's normalisation (XML 1.0, 2.11, 3.3.3).
       case '\r': out += "&#13;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\t': out += "&#9;"; break;
       default: out.push_back(c);
     }
   }
@@ -185,9 +199,18 @@ void WriteXfdfNode(const TXfdfNode& node, int depth, std::string& out) {
   out += indent + "</field>\n";
 }
 
-std::string WriteXfdf(const TValues& values) {
+bool WriteXfdf(const TValues& values, std::string& out, std::string& reason) {
   TXfdfNode root;
   for (const auto& v : values) {
+    unsigned char control = ControlCharacterIn(v.Title);
+    for (const std::string& value : v.Values) control = control ? control : ControlCharacterIn(value);
+    if (control) {
+      char code[8];
+      std::snprintf(code, sizeof(code), "U+%04X", control);
+      reason =
+          "\"" + v.Title + "\" holds the control character " + code + ", which XML cannot carry (FDF and JSON can)";
+      return false;
+    }
     TXfdfNode* node = &root;
     size_t start = 0;
     for (;;) {
@@ -205,10 +228,11 @@ std::string WriteXfdf(const TValues& values) {
     }
     node->Value = &v;
   }
-  std::string out = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xfdf xmlns=\"") + kXfdfNamespace +
-                    "\" xml:space=\"preserve\">\n<fields>\n";
+  out = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xfdf xmlns=\"") + kXfdfNamespace +
+        "\" xml:space=\"preserve\">\n<fields>\n";
   for (const auto& kid : root.Kids) WriteXfdfNode(*kid, 1, out);
-  return out + "</fields>\n</xfdf>\n";
+  out += "</fields>\n</xfdf>\n";
+  return true;
 }
 
 }  // namespace
@@ -254,7 +278,7 @@ bool WriteFormData(TTessoran& lib, TDataFormat format, const TValues& values, st
       if (!out.empty()) return true;
       reason = "a title or value cannot be written as FDF";
       return false;
-    case TDataFormat::XFDF: out = WriteXfdf(values); return true;
+    case TDataFormat::XFDF: return WriteXfdf(values, out, reason);
     case TDataFormat::JSON:
       try {
         out = WriteJson(values);
@@ -317,6 +341,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     reason = std::strerror(written ? errno : error);
     ::unlink(temp.c_str());
     return false;
+  }
+  // The rename itself lives in the folder: without this a crash may bring back the old name.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return true;
 }

@@ -142,6 +142,9 @@ class TPDFField {
   // format call (uPDFFieldFormat.h), a choice field's option by its display text; /V itself
   // keeps the value as entered.
   TBytes DisplayValue();
+  // Whether the format shows the value in red text (negative numbers under negative styles 1
+  // and 3); the appearance then draws it so.
+  bool DisplayInRed();
   // Why the field's keystroke script refuses text (UTF-8); empty when it accepts it or is no
   // standard keystroke call.
   std::string ValueRefusal(std::string_view text) const;

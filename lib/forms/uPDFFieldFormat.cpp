@@ -77,6 +77,11 @@ std::string FormatNumber(double v, int decimals, int sepStyle) {
   return fraction.empty() ? grouped : grouped + DecimalPoint(sepStyle) + fraction;
 }
 
+// Whether the number is shown as negative: below zero and not rounded to zero.
+bool ShownNegative(double v, const std::string& number) {
+  return v < 0 && number.find_first_not_of("0.,'") != std::string::npos;
+}
+
 std::string NumberFormat(const TFieldScriptCall& call, const std::string& value) {
   const int decimals = IntArg(call, 0, 2);
   const int sepStyle = IntArg(call, 1, 0);
@@ -88,7 +93,7 @@ std::string NumberFormat(const TFieldScriptCall& call, const std::string& value)
   const std::string number = FormatNumber(*v, decimals, sepStyle);
   const std::string body = prepend ? currency + number : number + currency;
   // Negative styles: 0 minus sign, 1 red (shown without sign), 2 parentheses, 3 red parentheses.
-  const bool negative = *v < 0 && number.find_first_not_of("0.,'") != std::string::npos;
+  const bool negative = ShownNegative(*v, number);
   if (!negative || negStyle == 1) return body;
   if (negStyle == 2 || negStyle == 3) return "(" + body + ")";
   return "-" + body;
@@ -333,6 +338,15 @@ bool IsKnownFormatCall(const TFieldScriptCall& call) {
 bool IsKnownKeystrokeCall(const TFieldScriptCall& call) {
   return call.Name == "AFNumber_Keystroke" || call.Name == "AFPercent_Keystroke" || call.Name == "AFDate_KeystrokeEx" ||
          call.Name == "AFSpecial_Keystroke";
+}
+
+bool FormatShowsRed(const TFieldScriptCall& call, const std::string& value) {
+  if (call.Name != "AFNumber_Format" || value.empty()) return false;
+  const int negStyle = IntArg(call, 2, 0);
+  if (negStyle != 1 && negStyle != 3) return false;
+  const int sepStyle = IntArg(call, 1, 0);
+  const std::optional<double> v = ParseNumber(value, sepStyle);
+  return v && ShownNegative(*v, FormatNumber(*v, IntArg(call, 0, 2), sepStyle));
 }
 
 std::string FormatFieldValue(const TFieldScriptCall& call, const std::string& value) {

@@ -27,6 +27,10 @@ bool IsKnownKeystrokeCall(const TFieldScriptCall& call);
 // itself when it does not fit the format (as viewers show it), or for unknown calls.
 std::string FormatFieldValue(const TFieldScriptCall& call, const std::string& value);
 
+// Whether the format call shows the value in red (a negative number under AFNumber_Format's
+// negative styles 1 and 3).
+bool FormatShowsRed(const TFieldScriptCall& call, const std::string& value);
+
 // Why the keystroke call refuses the value ("" when it accepts it, or the call is unknown).
 std::string KeystrokeRefusal(const TFieldScriptCall& call, const std::string& value);
 

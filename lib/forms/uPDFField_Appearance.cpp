@@ -180,6 +180,11 @@ bool TPDFField::BuildAppearance() {
   look.FontSize = std::fabs(DAFontSize());
   look.ColorSpace = DAColorSpace();
   for (int32_t n = 1; n <= 4; ++n) look.Color[n - 1] = DAColorComponent(n);
+  if (DisplayInRed()) {
+    look.ColorSpace = pdfkey::kDeviceRGB;
+    look.Color[0] = 1;
+    look.Color[1] = look.Color[2] = look.Color[3] = 0;
+  }
   look.Frame = ReadFrameStyle(mk, Dict->GetDictionary(kBS));
   look.Precision = Structure->Precision;
   look.Fallback = FallbackOf(Form);

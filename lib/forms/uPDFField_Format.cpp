@@ -47,6 +47,12 @@ TBytes TPDFField::DisplayValue() {
   return call && IsKnownFormatCall(*call) ? FormatFieldValue(*call, value) : value;
 }
 
+bool TPDFField::DisplayInRed() {
+  if (FieldType() != kFieldText) return false;
+  const std::optional<TFieldScriptCall> call = CallOf(*this, kTriggerFormat);
+  return call && FormatShowsRed(*call, FieldValue(TTextCoding::Utf8));
+}
+
 std::string TPDFField::ValueRefusal(std::string_view text) const {
   const std::optional<TFieldScriptCall> call = CallOf(*this, kTriggerKeystroke);
   return call && IsKnownKeystrokeCall(*call) ? KeystrokeRefusal(*call, std::string(text)) : std::string();

@@ -21,8 +21,11 @@ constexpr std::string_view kFDFHeader = "%FDF-";
 // The header may follow a little junk, as PDF headers may (7.5.2).
 constexpr size_t kHeaderWindow = 1024;
 
-// A field whose /Kids include fields (dictionaries with /T) holds no value of its own.
-bool IsNonTerminal(const TPDFField& f) {
+// A field whose /Kids include fields (dictionaries with /T) holds no value of its own. The
+// kids of a check box or radio group are its widgets, titled or not, as the form reads them.
+bool IsNonTerminal(TPDFField& f) {
+  const uint8_t type = f.FieldType();
+  if (type == kFieldCheckBox || type == kFieldRadioButton) return false;
   const TPDFArray* kids = f.Dict->GetArray(kKids);
   if (!kids) return false;
   for (int i = 0; i < kids->Count(); ++i) {
@@ -199,7 +202,8 @@ std::vector<TPDFFormValue> CollectFormValues(TPDFForm& form, TTextCoding coding)
     // A kid without /T is a widget of the field above it.
     if (!entered || (f.Parent && !f.Dict->Contains(kT)) || IsNonTerminal(f)) continue;
     TPDFFormValue value = ValueOf(f, coding);
-    if (titles.insert(value.Title).second) values.push_back(std::move(value));
+    // A field without a title cannot be named in a data file, nor found again by it.
+    if (!value.Title.empty() && titles.insert(value.Title).second) values.push_back(std::move(value));
   }
   return values;
 }

@@ -191,9 +191,10 @@ TPDFName* TPDFStructure::FindName(std::string_view text) {
     TPDFName* cached = SharedCache_[s];
     if (cached && cached->Value == text) return cached;
   }
-  Compact();
+  // Freed slots are skipped rather than compacted: a fill sets keys between releases, and
+  // compacting the whole pool for each was most of its cost.
   for (TPDFObject* obj : Objects_) {
-    if (obj->Kind() == TPDFKind::Name && static_cast<TPDFName*>(obj)->Value == text) {
+    if (obj && obj->Kind() == TPDFKind::Name && static_cast<TPDFName*>(obj)->Value == text) {
       auto* name = static_cast<TPDFName*>(obj);
       if (s >= 0) SharedCache_[s] = name;
       return name;

@@ -158,6 +158,13 @@ TEST_F(CorpusFillTest, EveryTextFieldArrivesInTheSavedFile) {
       const QString value = ChooseInTree(form, r);
       if (!value.isEmpty()) chosen[index] = (type == kFieldTypeChoice ? "" : "/") + value.toStdString();
     }
+    const fs::path out = Dir / ("filled-" + row.File);
+    Dialogs.SaveAnswers = {QString::fromStdString(out.string())};
+    form.SaveClick();
+    ASSERT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join(u'\n').toStdString();
+    ASSERT_TRUE(fs::exists(out));
+    ++filled;
+    // Read after the save: a calculated field shows the value the save computed.
     for (int32_t i = 1; i <= form.Table().Count(); ++i) {
       const TFieldRecord& record = form.Table().Record(i);
       const auto choice = chosen.find(i);
@@ -165,12 +172,6 @@ TEST_F(CorpusFillTest, EveryTextFieldArrivesInTheSavedFile) {
                                              : choice != chosen.end()          ? choice->second
                                                                                : "";
     }
-    const fs::path out = Dir / ("filled-" + row.File);
-    Dialogs.SaveAnswers = {QString::fromStdString(out.string())};
-    form.SaveClick();
-    ASSERT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join(u'\n').toStdString();
-    ASSERT_TRUE(fs::exists(out));
-    ++filled;
 
     const int before = QpdfCheck(source, password);
     const int after = QpdfCheck(out, password);

@@ -406,4 +406,44 @@ TEST_F(WindowDrawTest, ViewerAppearancesOnRequest) {
   EXPECT_EQ(SavedAppearance(doc, 11), "mine");
 }
 
+// Save computes the form's standard calculations, as the tool's fill does: the total follows
+// the typed value, in the saved file and in the table.
+class WindowCalculateTest : public apptest::TWindowTest {
+ protected:
+  WindowCalculateTest() : TWindowTest("calculate") {}
+  TForm1 Form{&Dialogs};
+};
+
+TEST_F(WindowCalculateTest, SaveComputesTheTotal) {
+  const std::vector<fixture::TObject> objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 11 0 R 12 0 R] >>"},
+      {4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"},
+      {5, "<< /Fields [10 0 R 11 0 R 12 0 R] /CO [12 0 R] /DR << /Font << /Helv 4 0 R >> >> /DA (/Helv 0 Tf 0 g) >>"},
+      TextField(10, "a", "1"),
+      TextField(11, "b", "2"),
+      TextField(12, "total", "3",
+                "/F 4 /DA (/Helv 12 Tf 0 g) /AA << /C << /S /JavaScript "
+                "/JS (AFSimple_Calculate\\(\"SUM\", new Array \\(\"a\", \"b\"\\)\\);) >> >>"),
+  };
+  Form.show();
+  Form.SetProgramFolder(QString::fromStdString(Dir.string()));
+  ClickOpen(Form, Write("form.pdf", fixture::Classic(objects).Bytes));
+  ASSERT_EQ(Form.ListModel()->RowCount(), 3);
+  ClickRow(Form, 0);
+  Form.ValueEditor()->setFocus();
+  Form.ValueEditor()->selectAll();
+  QTest::keyClicks(Form.ValueEditor(), QStringLiteral("40.5"));
+  Dialogs.SaveAnswers.push_back(PathOf("total.pdf"));
+  Form.SaveClick();
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join(u'\n').toStdString();
+  TTessoran saved;
+  ASSERT_EQ(saved.LoadFromFile((Dir / "total.pdf").string()), 1);
+  EXPECT_EQ(saved.GetFormFieldValueByTitle("a"), "40.5");
+  EXPECT_EQ(saved.GetFormFieldValueByTitle("total"), "42.5");
+  EXPECT_EQ(Form.ListModel()->Cell(2, kColumnValue), QStringLiteral("42.5"));
+  EXPECT_EQ(Form.Table().Record(3).Value, QStringLiteral("42.5"));
+}
+
 }  // namespace

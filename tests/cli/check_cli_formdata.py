@@ -10,7 +10,8 @@ from a CSV table with quoted commas, quotes and line breaks writes one file per 
 row's values, lists the failed rows and exits 1 when one failed. Standard format, keystroke
 and calculation scripts: appearances show the formatted value, /V keeps the entered one,
 totals follow, refused values write nothing. On a few corpus forms the round trip is checked
-with pypdf's values, and a date format on one (skipped when the corpus or pypdf is missing).
+with pypdf's values, a few forms' own values out and in again, and a date format on one
+(skipped when the corpus or pypdf is missing). XFDF refuses control characters XML cannot carry.
 Prints one FAIL line per problem; exit status 1 on any failure.
 """
 import json
@@ -73,7 +74,8 @@ def js(script):
 
 
 def calc_form():
-    """price (currency format, number keystroke), qty, total (SUM of both, in /CO), ssn
+    """price (currency format, number keystroke), qty, total (SUM of both, in /CO, negative numbers
+    in red parentheses), ssn
     (special format), note (a script the library does not run)."""
     widget = "/Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /DA (/Helv 10 Tf 0 g) /Rect [10 %d 300 %d]"
     def field(name, y, aa):
@@ -88,7 +90,7 @@ def calc_form():
               " /K " + js('AFNumber_Keystroke(2, 0, 0, 0, " \\u20AC", false);')),
         field("qty", 650, "/F " + js("AFNumber_Format(0, 0, 0, 0, \"\", true);")),
         field("total", 600, "/C " + js('AFSimple_Calculate("SUM", new Array ("price", "qty"));') +
-              " /F " + js('AFNumber_Format(2, 0, 2, 0, "$", true);')),
+              " /F " + js('AFNumber_Format(2, 0, 3, 0, "$", true);')),
         field("ssn", 550, "/F " + js("AFSpecial_Format(3);") + " /K " + js("AFSpecial_Keystroke(3);")),
         field("note", 500, "/V " + js("app.alert('checked');")),
     ])
@@ -110,6 +112,10 @@ def check_formats(tool, tmp):
     if code == 0:
         for shown in ("-1,234.50 \u20ac", "($1,232.50)", "123-45-6789"):
             check(shown in text, "formats: %r not shown in %r" % (shown, text))
+    # Only the total, negative under a red style, is drawn in red.
+    code, qdf, _ = run(["qpdf", "--qdf", "--object-streams=disable", out, "-"])
+    if code == 0:
+        check(qdf.count("1 0 0 rg") == 1, "formats: %d red texts, not 1" % qdf.count("1 0 0 rg"))
     code, listing, _ = run([tool, "fields", form, "--json"])
     scripts = {f["title"]: f["scripts_not_run"] for f in json.loads(listing)} if code == 0 else {}
     check(scripts == {"price": [], "qty": [], "total": [], "ssn": [], "note": ["V"]}, "formats: scripts not run %r" % scripts)
@@ -295,6 +301,40 @@ def check_corpus(tool, source, tmp, corpus):
                 check(got is not None and got == want, "%s: %s round trip, pypdf reads %r, not %r" % (name, fmt, got, want))
 
 
+def check_corpus_own_values(tool, source, tmp, corpus):
+    """Forms whose own values once did not survive their way out and in again: a radio group
+    with a titled widget, a radio value its widgets have no state for, empty choices."""
+    for name in ("qpdf-form-document-defaults.pdf", "pdfium-multiple_form_types.pdf", "qpdf-field-types.pdf",
+                 "pdfium-listbox_form.pdf"):
+        form = os.path.join(corpus, name)
+        if not os.path.exists(form):
+            continue
+        want = pypdf_values(source, form)
+        for fmt in ("fdf", "xfdf", "json"):
+            data = os.path.join(tmp, "own-%s.%s" % (name, fmt))
+            again = data + ".pdf"
+            code, _, err = run([tool, "export", form, "-o", data])
+            if code == 0:
+                code, _, err = run([tool, "fill", form, "-o", again, "--data", data])
+            check(code == 0, "%s: own values through %s: %s" % (name, fmt, err.strip()))
+            if code == 0 and want is not None:
+                got = pypdf_values(source, again)
+                check(got == want, "%s: own values through %s, pypdf reads %r, not %r" % (name, fmt, got, want))
+
+
+def check_xfdf_control_characters(tool, tmp, form):
+    """XML cannot carry most control characters: the export says so and writes nothing."""
+    filled = os.path.join(tmp, "control.pdf")
+    code, _, err = run([tool, "fill", form, "-o", filled, "Name=a\x01b"])
+    check(code == 0, "control character: fill: %s" % err.strip())
+    out = os.path.join(tmp, "control.xfdf")
+    code, _, err = run([tool, "export", filled, "-o", out])
+    check(code == 1 and "U+0001" in err and not os.path.exists(out),
+          "control character in XFDF: exit %s, %r, written %s" % (code, err.strip(), os.path.exists(out)))
+    code, text, _ = run([tool, "export", filled, "--format", "json", "-o", "-"])
+    check(code == 0 and json.loads(text)["Name"] == "a\x01b", "control character in JSON: exit %s" % code)
+
+
 def main():
     tool, source, corpus = sys.argv[1], sys.argv[2], sys.argv[3]
     with tempfile.TemporaryDirectory() as tmp:
@@ -302,6 +342,7 @@ def main():
         round_trip(tool, tmp, sample, {"Name": "\u03a9mega \u201cq\u201d (p) \\ b", "Address": "l1\nl2", "Subscribe": "Off",
                                        "Size": "Large", "Note": "Gr\u00f6\u00dfe \u20ac"}, "sample")
         check_refusals(tool, tmp, sample)
+        check_xfdf_control_characters(tool, tmp, sample)
         nested = os.path.join(tmp, "nested.pdf")
         with open(nested, "wb") as f:
             f.write(nested_form())
@@ -313,6 +354,7 @@ def main():
         if os.path.isdir(corpus):
             check_corpus(tool, source, tmp, corpus)
             check_corpus_formats(tool, tmp, corpus)
+            check_corpus_own_values(tool, source, tmp, corpus)
         else:
             print("skipped corpus forms: no corpus at " + corpus)
     print("%d failed checks" % len(failures))

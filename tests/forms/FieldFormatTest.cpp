@@ -61,6 +61,30 @@ TEST(FieldFormatTest, FormatsAsViewersShow) {
   }
 }
 
+TEST(FieldFormatTest, RedNegativeStyles) {
+  const struct {
+    const char* Script;
+    const char* Value;
+    bool Red;
+  } cases[] = {
+      {"AFNumber_Format(2, 0, 0, 0, \"\", true);", "-5", false},
+      {"AFNumber_Format(2, 0, 1, 0, \"\", true);", "-5", true},
+      {"AFNumber_Format(2, 0, 2, 0, \"\", true);", "-5", false},
+      {"AFNumber_Format(2, 2, 3, 0, \"\", true);", "-5,25", true},
+      // Red only for what is shown negative: not zero after rounding, not positive, not text.
+      {"AFNumber_Format(1, 0, 3, 0, \"\", true);", "-0.04", false},
+      {"AFNumber_Format(2, 0, 1, 0, \"\", true);", "5", false},
+      {"AFNumber_Format(2, 0, 1, 0, \"\", true);", "abc", false},
+      {"AFNumber_Format(2, 0, 1, 0, \"\", true);", "", false},
+      {"AFPercent_Format(2, 0);", "-5", false},
+  };
+  for (const auto& c : cases) {
+    const auto call = ParseFieldScriptCall(c.Script);
+    ASSERT_TRUE(call) << c.Script;
+    EXPECT_EQ(FormatShowsRed(*call, c.Value), c.Red) << c.Script << " " << c.Value;
+  }
+}
+
 TEST(FieldFormatTest, KeystrokeRefusals) {
   const TFormatCase cases[] = {
       {"AFNumber_Keystroke(2, 0, 0, 0, \"\", true);", "12.5", ""},
