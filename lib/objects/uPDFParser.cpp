@@ -141,7 +141,7 @@ class TScanner {
       return v > INT32_MAX || v < INT32_MIN ? 0 : static_cast<double>(v);
     }
     size_t point = text.find('.');
-    std::string_view ip = text.substr(0, point), fp = text.substr(point + 1, 9);
+    std::string_view ip = text.substr(0, point), fp = text.substr(point + 1, kParsedFractionDigits);
     double intPart = 0;
     if (!ip.empty() && ip.size() <= 10) {
       int64_t v = 0;
@@ -183,7 +183,9 @@ class TScanner {
       }
       P = q;
     }
-    return Pool_.NewNumber(value);
+    TPDFNumeric* number = Pool_.NewNumber(value);
+    if (number) number->Parsed = true;
+    return number;
   }
 
   TPDFObject* ScanLiteralString() {

@@ -25,7 +25,9 @@ void TPDFNull::AppendText(std::string& out) const { out += "null"; }
 
 void TPDFBoolean::AppendText(std::string& out) const { out += Value ? "true" : "false"; }
 
-void TPDFNumeric::AppendText(std::string& out) const { AppendPDFNumber(out, Value, Owner ? Owner->Precision : 4); }
+void TPDFNumeric::AppendText(std::string& out) const {
+  AppendPDFNumber(out, Value, Parsed ? kParsedFractionDigits : Owner ? Owner->Precision : 4);
+}
 
 void TPDFString::AppendText(std::string& out) const {
   if (Hex) {

@@ -86,11 +86,20 @@ class TPDFBoolean final : public TPDFObject {
   void AppendText(std::string& out) const override;
 };
 
+// The fraction digits the parser keeps of a real number.
+constexpr int kParsedFractionDigits = 9;
+
 class TPDFNumeric final : public TPDFObject {
  public:
   TPDFNumeric(TPDFStructure* owner, double v) : TPDFObject(owner), Value(v) {}
   double Value;
-  void SetValue(double x) { Value = x; }
+  // A number read from a file is written back with every digit the reader kept, whatever the
+  // precision of numbers the library makes: a save must not round what nobody changed.
+  bool Parsed = false;
+  void SetValue(double x) {
+    Value = x;
+    Parsed = false;
+  }
   // Nearest integer, ties to even (the floating-point unit's default rounding).
   int32_t AsInteger() const;
   TPDFKind Kind() const override { return TPDFKind::Numeric; }

@@ -27,6 +27,18 @@ TEST(NumberText, CutNotRounded) {
   }
 }
 
+// Numbers read from a file keep the digits the reader kept (9 after the point), whatever the
+// precision of numbers the library makes; a number set anew is written at that precision.
+TEST(NumberText, ParsedNumbersKeepTheirDigits) {
+  TPDFStructure pool;
+  pool.Precision = 2;
+  TPDFObject* box = pool.Parse("[0 -0.5 611.971653543307 792.123456789 0.0001]");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->ToText(), "[0 -0.5 611.971653543 792.123456789 0.0001]");
+  static_cast<TPDFNumeric*>(box->AsArray()->ItemAt(2))->SetValue(611.971653543307);
+  EXPECT_EQ(box->ToText(), "[0 -0.5 611.97 792.123456789 0.0001]");
+}
+
 TEST(FormatFixed, Examples) {
   EXPECT_EQ(FormatFixed(612, 4, 0), "612.0000");
   EXPECT_EQ(FormatFixed(0.123456, 4, 0), "0.1234");
