@@ -62,6 +62,10 @@ def main():
     if not os.path.isdir(corpus):
         print("corpus missing, skipped")
         return SKIPPED
+    # Without pypdf every peer run fails and nothing would be compared.
+    if cli_checks.run([sys.executable, "-c", "import pypdf"], PEER_LIMIT)[0] != 0:
+        print(f"pypdf is not installed for {sys.executable}, skipped")
+        return SKIPPED
     failures = compared = 0
     for cols in cli_checks.manifest_columns(corpus):
         name = cols[0]
@@ -100,6 +104,9 @@ def main():
             failures += 1
             print(f"FAIL {name}: " + "; ".join(problems))
     print(f"{compared} outlines compared, {failures} files differ")
+    if compared == 0 and not only:
+        print("FAIL no outline was compared")
+        return 1
     return 1 if failures else 0
 
 
