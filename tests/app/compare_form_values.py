@@ -9,30 +9,56 @@ line per difference ("ORIGINAL: what differs") and nothing else; a pair pypdf ca
 the original, or reads for longer than LIMIT seconds (pypdf loops on some damaged files), is not
 compared.
 """
+import json
+import os
+import select
 import signal
 import sys
 
 LIMIT = 20  # seconds for reading one file
 
-
-def expired(signum, frame):
-    raise TimeoutError("pypdf ran past %d s" % LIMIT)
-
-
-signal.signal(signal.SIGALRM, expired)
+import pypdf  # noqa: E402  (once, before the reads fork)
 
 
 def read(path, password):
-    """{field name: /V as text} and [(widget name, /AS as text)] in page order."""
-    signal.alarm(LIMIT)
+    """{field name: /V as text} and [(widget name, /AS as text)] in page order, read in a child
+    process that is killed after LIMIT seconds: pypdf loops on some damaged files and catches
+    the exceptions an alarm would raise."""
+    r, w = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        os.close(r)
+        try:
+            result = {"ok": read_fields(path, password)}
+        except Exception as e:  # noqa: BLE001  (pypdf raises many kinds)
+            result = {"error": str(e)}
+        data = json.dumps(result).encode()
+        for i in range(0, len(data), 65536):
+            os.write(w, data[i:i + 65536])
+        os._exit(0)
+    os.close(w)
+    chunks = []
     try:
-        return read_fields(path, password)
+        while True:
+            ready, _, _ = select.select([r], [], [], LIMIT)
+            if not ready:
+                os.kill(pid, signal.SIGKILL)
+                raise TimeoutError("pypdf ran past %d s" % LIMIT)
+            chunk = os.read(r, 65536)
+            if not chunk:
+                break
+            chunks.append(chunk)
     finally:
-        signal.alarm(0)
+        os.close(r)
+        os.waitpid(pid, 0)
+    result = json.loads(b"".join(chunks) or b"{}")
+    if "ok" not in result:
+        raise ValueError(result.get("error", "pypdf stopped"))
+    values, states = result["ok"]
+    return values, [tuple(s) for s in states]
 
 
 def read_fields(path, password):
-    import pypdf
     reader = pypdf.PdfReader(path, strict=False)
     if reader.is_encrypted and not reader.decrypt(password):
         raise ValueError("password refused")

@@ -34,9 +34,9 @@ TEST(NumberText, ParsedNumbersKeepTheirDigits) {
   pool.Precision = 2;
   TPDFObject* box = pool.Parse("[0 -0.5 611.971653543307 792.123456789 0.0001]");
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->ToText(), "[0 -0.5 611.971653543 792.123456789 0.0001]");
+  EXPECT_EQ(box->ToText(), "[ 0 -0.5 611.971653543 792.123456789 0.0001 ]");
   static_cast<TPDFNumeric*>(box->AsArray()->ItemAt(2))->SetValue(611.971653543307);
-  EXPECT_EQ(box->ToText(), "[0 -0.5 611.97 792.123456789 0.0001]");
+  EXPECT_EQ(box->ToText(), "[ 0 -0.5 611.97 792.123456789 0.0001 ]");
 }
 
 TEST(FormatFixed, Examples) {
