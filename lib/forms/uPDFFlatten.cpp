@@ -113,9 +113,12 @@ struct TPDFForm::TFlattenBatch {
 int32_t TPDFForm::BatchWidgetPage(TPDFField& field) {
   // WidgetPage's answer, from the table: /P when that page lists the widget, else the first
   // page that does, else /P.
+  const auto it =
+      field.Ref() ? Batch_->Pages.find(RefKey(field.Ref()->RefNum, field.Ref()->RefGen)) : Batch_->Pages.end();
+  // A widget one page lists is on that page whatever /P says; finding /P's page number walks
+  // the page tree, which costs as much as the page count for a flat tree.
+  if (it != Batch_->Pages.end() && it->second.size() == 1) return it->second.front();
   const int32_t p = field.PageNumber();
-  if (!field.Ref()) return p > 0 ? p : 0;
-  const auto it = Batch_->Pages.find(RefKey(field.Ref()->RefNum, field.Ref()->RefGen));
   if (it == Batch_->Pages.end()) return p > 0 ? p : 0;
   if (p > 0 && std::find(it->second.begin(), it->second.end(), p) != it->second.end()) return p;
   return it->second.front();
