@@ -183,9 +183,8 @@ void BM_FlattenOneByOne(benchmark::State& state) {
   }
 }
 
-void BM_FillEveryField(benchmark::State& state) {
-  const std::string& bytes = FormBytes();
-  if (bytes.empty()) return state.SkipWithError("form4096.pdf not generated (needs python3-pikepdf)");
+// Loads the form, gives every field a value (drawing its appearance) and saves.
+void FillEveryFieldOf(benchmark::State& state, const std::string& bytes) {
   for (auto _ : state) {
     state.PauseTiming();
     auto lib = std::make_unique<TTessoran>();
@@ -201,22 +200,15 @@ void BM_FillEveryField(benchmark::State& state) {
   }
 }
 
+void BM_FillEveryField(benchmark::State& state) {
+  const std::string& bytes = FormBytes();
+  if (bytes.empty()) return state.SkipWithError("form4096.pdf not generated (needs python3-pikepdf)");
+  FillEveryFieldOf(state, bytes);
+}
+
 // The same on a generated form of N fields, to show that drawing grows linearly.
 void BM_FillGenerated(benchmark::State& state) {
-  const std::string bytes = GeneratedForm(static_cast<int32_t>(state.range(0)));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto lib = std::make_unique<TTessoran>();
-    if (!lib->LoadFromString(bytes)) return state.SkipWithError("load failed");
-    state.ResumeTiming();
-    lib->SetNeedAppearances(0);
-    const int32_t count = lib->FormFieldCount();
-    for (int32_t i = 1; i <= count; ++i) lib->SetFormFieldValue(i, "Value " + std::to_string(i));
-    benchmark::DoNotOptimize(lib->SaveToString().size());
-    state.PauseTiming();
-    lib.reset();
-    state.ResumeTiming();
-  }
+  FillEveryFieldOf(state, GeneratedForm(static_cast<int32_t>(state.range(0))));
   state.SetComplexityN(state.range(0));
 }
 
