@@ -331,6 +331,9 @@ class TPDFDocument {
  private:
   friend class TPDFIndObj;
 
+  // Writes through a TPDFSafeFileOutput with save; a refusal (non-empty) writes nothing.
+  bool SaveThroughTemporaryFile(const std::string& fileName, std::string refusal,
+                                bool (TPDFDocument::*save)(TPDFOutput&));
   void PrepareLoad();
   bool Load(std::string_view password);
   bool LoadSteps(std::string_view password, bool& opened);

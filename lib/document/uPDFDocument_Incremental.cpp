@@ -206,22 +206,12 @@ TBytes TPDFDocument::SaveIncrementalToString() {
 }
 
 bool TPDFDocument::SaveIncrementalToFile(const std::string& fileName) {
-  // A refused save creates nothing, not even the temporary file.
   const TPDFSaveRefusal refusal = SaveRefusal();
-  std::string why = refusal != TPDFSaveRefusal::None ? SaveRefusalText(refusal) : IncrementalRefusal();
-  if (!why.empty()) {
-    FailureReason_ = std::move(why);
-    return false;
-  }
   // The source stays in memory while the new file replaces it, so the update may go onto the
   // very file it was read from.
-  TPDFSafeFileOutput output(fileName);
-  if (!output.IsOpen() || !SaveIncrementalTo(output) || !output.Commit()) {
-    if (!output.Error().empty()) FailureReason_ = output.Error();
-    return false;
-  }
-  FailureReason_.clear();
-  return true;
+  return SaveThroughTemporaryFile(fileName,
+                                  refusal != TPDFSaveRefusal::None ? SaveRefusalText(refusal) : IncrementalRefusal(),
+                                  &TPDFDocument::SaveIncrementalTo);
 }
 
 namespace {

@@ -214,14 +214,20 @@ TBytes TPDFDocument::SaveToString() {
 }
 
 bool TPDFDocument::SaveToFile(const std::string& fileName) {
-  // A refused save creates nothing, not even the temporary file.
   const TPDFSaveRefusal refusal = SaveRefusal();
-  if (refusal != TPDFSaveRefusal::None) {
-    FailureReason_ = SaveRefusalText(refusal);
+  return SaveThroughTemporaryFile(fileName, refusal != TPDFSaveRefusal::None ? SaveRefusalText(refusal) : std::string(),
+                                  &TPDFDocument::SaveTo);
+}
+
+bool TPDFDocument::SaveThroughTemporaryFile(const std::string& fileName, std::string refusal,
+                                            bool (TPDFDocument::*save)(TPDFOutput&)) {
+  // A refused save creates nothing, not even the temporary file.
+  if (!refusal.empty()) {
+    FailureReason_ = std::move(refusal);
     return false;
   }
   TPDFSafeFileOutput output(fileName);
-  if (!output.IsOpen() || !SaveTo(output) || !output.Commit()) {
+  if (!output.IsOpen() || !(this->*save)(output) || !output.Commit()) {
     if (!output.Error().empty()) FailureReason_ = output.Error();
     return false;
   }

@@ -580,7 +580,7 @@ class TTessoran {
   // others) and removes its destination.
   int32_t SetOutlineJavaScript(int32_t handle, const std::string& script);
   int32_t SetOutlineWebLink(int32_t handle, const std::string& link);
-  // A name with ":" or a backslash is turned into a PDF file specification (C:\dir\a.pdf becomes
+  // A name with ":" or a backslash is written in the PDF form of file names (C:\dir\a.pdf becomes
   // /C/dir/a.pdf); others are kept as given.
   int32_t SetOutlineOpenFile(int32_t handle, const std::string& fileName);
   // Removing and moving an item take its children along; the ancestors' counts change by the

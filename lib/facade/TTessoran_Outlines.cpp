@@ -21,9 +21,9 @@ constexpr int32_t kMaxZoom = 1600;
 enum TDestKind { kDestLeft = 1, kDestTop, kDestBottom, kDestRight, kDestZoom };
 enum TDestType { kXYZ = 1, kFit, kFitH, kFitV, kFitR, kFitB, kFitBH, kFitBV };
 
-// A file name as a PDF file specification (ISO 32000-1, 7.11.2): backslashes become the
+// A file name in the PDF form of file names (ISO 32000-1, 7.11.2): backslashes become the
 // separator "/", a "/" inside a name is escaped, and a drive "C:" becomes "/C".
-std::string FileSpecification(const std::string& name) {
+std::string PDFFileName(const std::string& name) {
   if (name.find(':') == std::string::npos && name.find('\\') == std::string::npos) return name;
   std::string text;
   for (char c : name) {
@@ -36,6 +36,20 @@ std::string FileSpecification(const std::string& name) {
     if (text.size() >= 4 && text[2] == '/' && text[3] == '/') text.erase(2, 1);
   }
   return text;
+}
+
+// A new action dictionary of the given type (/S).
+TPDFDictionary* NewAction(TPDFStructure& pool, std::string_view type) {
+  TPDFDictionary* action = pool.NewDictionary();
+  action->SetValue(pdfkey::kType, pool.NewName(pdfkey::kAction));
+  action->SetValue(pdfkey::kActionType, pool.NewName(type));
+  return action;
+}
+
+// An item follows its action, not a destination of its own.
+void GiveAction(TPDFDictionary* item, TPDFObject* action) {
+  item->RemoveKey(pdfkey::kDest);
+  item->SetValue(pdfkey::kA, action);
 }
 
 }  // namespace
@@ -202,9 +216,7 @@ int32_t TTessoran::SetOutlineJavaScript(int32_t handle, const std::string& scrip
   return EditOutline(handle, [&](TPDFOutlines&, TPDFObjectId, TPDFDictionary* item) {
     TPDFDocument& doc = Doc();
     TPDFStructure& pool = doc.Parser();
-    TPDFDictionary* action = pool.NewDictionary();
-    action->SetValue(pdfkey::kType, pool.NewName(pdfkey::kAction));
-    action->SetValue(pdfkey::kActionType, pool.NewName(pdfkey::kActionJavaScript));
+    TPDFDictionary* action = NewAction(pool, pdfkey::kActionJavaScript);
     if (doc.JavaScriptMode == 0) {
       action->SetValue(pdfkey::kJS, pool.NewString(*bytes));
     } else {
@@ -212,8 +224,7 @@ int32_t TTessoran::SetOutlineJavaScript(int32_t handle, const std::string& scrip
       stream->SetData(*bytes, doc.JavaScriptMode == 2);
       action->SetValue(pdfkey::kJS, doc.AddObjectRef(stream));
     }
-    item->RemoveKey(pdfkey::kDest);
-    item->SetValue(pdfkey::kA, doc.AddObjectRef(action));
+    GiveAction(item, doc.AddObjectRef(action));
     return true;
   });
 }
@@ -221,12 +232,9 @@ int32_t TTessoran::SetOutlineJavaScript(int32_t handle, const std::string& scrip
 int32_t TTessoran::SetOutlineWebLink(int32_t handle, const std::string& link) {
   return EditOutline(handle, [&](TPDFOutlines&, TPDFObjectId, TPDFDictionary* item) {
     TPDFStructure& pool = Doc().Parser();
-    TPDFDictionary* action = pool.NewDictionary();
-    action->SetValue(pdfkey::kType, pool.NewName(pdfkey::kAction));
-    action->SetValue(pdfkey::kActionType, pool.NewName(pdfkey::kActionURI));
+    TPDFDictionary* action = NewAction(pool, pdfkey::kActionURI);
     action->SetValue(pdfkey::kURI, pool.NewString(link));
-    item->RemoveKey(pdfkey::kDest);
-    item->SetValue(pdfkey::kA, action);
+    GiveAction(item, action);
     return true;
   });
 }
@@ -235,12 +243,9 @@ int32_t TTessoran::SetOutlineOpenFile(int32_t handle, const std::string& fileNam
   return EditOutline(handle, [&](TPDFOutlines&, TPDFObjectId, TPDFDictionary* item) {
     TPDFDocument& doc = Doc();
     TPDFStructure& pool = doc.Parser();
-    TPDFDictionary* action = pool.NewDictionary();
-    action->SetValue(pdfkey::kType, pool.NewName(pdfkey::kAction));
-    action->SetValue(pdfkey::kActionType, pool.NewName(pdfkey::kActionLaunch));
-    action->SetValue(pdfkey::kLaunchFile, pool.NewString(FileSpecification(fileName)));
-    item->RemoveKey(pdfkey::kDest);
-    item->SetValue(pdfkey::kA, doc.AddObjectRef(action));
+    TPDFDictionary* action = NewAction(pool, pdfkey::kActionLaunch);
+    action->SetValue(pdfkey::kLaunchFile, pool.NewString(PDFFileName(fileName)));
+    GiveAction(item, doc.AddObjectRef(action));
     return true;
   });
 }
