@@ -10,13 +10,18 @@ std::string TPDFDocument::NowDateText() const { return DateTextSource ? DateText
 
 void TPDFDocument::SetInfoString(std::string_view key, std::string_view value) {
   const TBytes converted = EncodePDFDocText(value);
-  if (SecurityState() != TPDFSecurityState::None) return;
+  // Without the file key a changed entry could be written neither encrypted nor plain.
+  const TPDFSecurityState state = SecurityState();
+  if (state == TPDFSecurityState::Unhandled || (state == TPDFSecurityState::Handled && !PasswordAccepted())) return;
   TPDFDictionary* info = nullptr;
   TPDFObject* ref = Trailer_->GetValue(pdfkey::kInfo, false);
-  if (!ref || ref->Kind() != TPDFKind::IndRef) {
+  if (ref && ref->Kind() == TPDFKind::Dictionary) {
+    info = ref->AsDictionary();  // direct in the trailer: change it there, keep its other entries
+  } else if (!ref || ref->Kind() != TPDFKind::IndRef) {
     info = Parser_->NewDictionary();
     Trailer_->SetValue(pdfkey::kInfo, AddObjectRef(info));
   } else {
+    if (TPDFIndObj* slot = GetInfoObject()) slot->EnsureDecrypted();
     TPDFObject* v = static_cast<TPDFIndRef*>(ref)->Resolve();
     info = v ? v->AsDictionary() : nullptr;
     if (!info) return;
@@ -26,11 +31,7 @@ void TPDFDocument::SetInfoString(std::string_view key, std::string_view value) {
     static_cast<TPDFString*>(entry)->Value = converted;
     return;
   }
-  if (entry && entry->Kind() == TPDFKind::Stream) {
-    auto* stream = static_cast<TPDFStream*>(entry);
-    stream->Dict->DeleteKey(pdfkey::kFilter);
-    stream->SetRawData(TBytes());
-  }
+  // A text given as a stream gets a new string; the stream may be shared, so it stays as it is.
   info->SetValue(key, Parser_->NewString(converted));
 }
 

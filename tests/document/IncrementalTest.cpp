@@ -38,11 +38,7 @@ std::string XRefStreamFile(const std::vector<fixture::TObject>& objects) {
 std::string RetitledUpdate(const std::string& source, const std::string& title, std::string_view password = {}) {
   TPDFDocument doc;
   EXPECT_TRUE(doc.LoadFromString(source, password));
-  // Set directly: SetInfoString leaves encrypted documents alone.
-  TPDFIndObj* info = doc.GetInfoObject();
-  if (!info) return {};
-  info->EnsureDecrypted();
-  info->GetValue()->AsDictionary()->SetValue("Title", doc.Parser().NewString(title));
+  doc.SetInfoString("Title", title);
   return doc.SaveIncrementalToString();
 }
 
