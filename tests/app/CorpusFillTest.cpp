@@ -115,7 +115,7 @@ QString KeystrokeValue(const std::string& script) {
 TEST_F(CorpusFillTest, EveryTextFieldArrivesInTheSavedFile) {
   REQUIRE_CORPUS();
   int filled = 0, skipped = 0, values = 0;
-  for (const testsupport::TCorpusRow& row : testsupport::CorpusManifest()) {
+  for (const testsupport::TCorpusRow& row : testsupport::CorpusSweep()) {
     if (!row.Has("form")) continue;
     SCOPED_TRACE(row.File);
     const fs::path source = testsupport::CorpusDir() / row.File;

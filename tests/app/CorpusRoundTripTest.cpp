@@ -37,7 +37,7 @@ TEST_F(CorpusRoundTripTest, SavingUnchangedKeepsEveryField) {
   int forms = 0, fields = 0;
   // Original, unchanged save and password of each form, for pypdf at the end (one run for all).
   std::ofstream pairs(Dir / "pairs.txt");
-  for (const testsupport::TCorpusRow& row : testsupport::CorpusManifest()) {
+  for (const testsupport::TCorpusRow& row : testsupport::CorpusSweep()) {
     if (!row.Has("form")) continue;
     SCOPED_TRACE(row.File);
     const fs::path source = testsupport::CorpusDir() / row.File;

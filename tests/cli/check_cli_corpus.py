@@ -49,9 +49,9 @@ def run(args):
     return cli_checks.run(args, LIMIT)
 
 
-def manifest(corpus):
+def manifest(corpus, sample=False):
     return [{"file": cols[0], "categories": cols[5].split(","), "broken": "load may fail" in cols[8],
-             "encrypted": "encrypted" in cols[5].split(",")} for cols in cli_checks.manifest_columns(corpus)]
+             "encrypted": "encrypted" in cols[5].split(",")} for cols in cli_checks.manifest_columns(corpus, sample)]
 
 
 def exit_ok(rc, err):
@@ -205,7 +205,7 @@ def main():
         for p in check_usage(tool, corpus, out_dir):
             failed += 1
             print("FAIL " + p)
-        rows = [r for r in manifest(corpus) if only in r["file"]]
+        rows = [r for r in manifest(corpus, sample=not only) if only in r["file"]]
         with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
             results = pool.map(lambda r: (r["file"], check_file(tool, corpus, validate, truth, r, out_dir)), rows)
             for name, problems in results:
@@ -216,7 +216,7 @@ def main():
                     os.remove(os.path.join(out_dir, name))
                 except OSError:
                     pass
-    print("%d files, %d failed" % (len(rows), failed))
+    print("%d files, %d failed%s" % (len(rows), failed, cli_checks.sweep_note()))
     return 1 if failed else 0
 
 

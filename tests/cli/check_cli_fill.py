@@ -56,9 +56,9 @@ def run(args):
         raise Timeout(os.path.basename(args[0]))
 
 
-def manifest(corpus):
+def manifest(corpus, sample=False):
     rows = []
-    for cols in cli_checks.manifest_columns(corpus):
+    for cols in cli_checks.manifest_columns(corpus, sample):
         if "form" in cols[5].split(","):
             passwords = dict(p.split("=", 1) for p in cols[7].split(";") if "=" in p)
             rows.append({"file": cols[0], "broken": "load may fail" in cols[8],
@@ -261,7 +261,7 @@ def main():
         return SKIPPED
     with open(os.path.join(corpus, "truth.json"), encoding="utf-8") as f:
         truth = json.load(f)["files"]
-    rows = [r for r in manifest(corpus) if only in r["file"]]
+    rows = [r for r in manifest(corpus, sample=not only) if only in r["file"]]
     failed = 0
     with tempfile.TemporaryDirectory() as tmp, concurrent.futures.ThreadPoolExecutor(2) as pool:
         def one(row):
@@ -276,7 +276,7 @@ def main():
                 print(line if line.startswith("SKIP") else "FAIL " + line)
             if any(not line.startswith("SKIP") for line in lines):
                 failed += 1
-    print("%d files, %d failed" % (len(rows), failed))
+    print("%d files, %d failed%s" % (len(rows), failed, cli_checks.sweep_note()))
     return 1 if failed else 0
 
 

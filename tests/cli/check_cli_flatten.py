@@ -42,7 +42,7 @@ def run(args):
 
 def form_rows(corpus):
     rows = []
-    for cols in cli_checks.manifest_columns(corpus):
+    for cols in cli_checks.manifest_columns(corpus, sample=True):
         if "form" in cols[5].split(","):
             passwords = dict(p.split("=", 1) for p in cols[7].split(";") if "=" in p)
             rows.append((cols[0], passwords.get("user", "")))
@@ -180,8 +180,9 @@ def main():
             for p in problems:
                 print("FAIL %s: %s" % (name, p))
             failed += 1 if problems else 0
-    print("%d files, %d failed, %d markers checked%s" % (len(rows), failed, markers_checked,
-                                                         "" if can_fill else " (without fill: existing appearances)"))
+    print("%d files, %d failed, %d markers checked%s%s" % (len(rows), failed, markers_checked,
+                                                           "" if can_fill else " (without fill: existing appearances)",
+                                                           cli_checks.sweep_note()))
     return 1 if failed else 0
 
 

@@ -14,14 +14,36 @@ def run(args, limit):
         return "timeout", "", ""
 
 
-def manifest_columns(corpus):
-    """The columns of every complete row of the corpus manifest, the header left out."""
+# A sweep that runs the tool and the peers on every corpus file takes minutes; the default test
+# run checks every SAMPLE_STRIDE-th file of each category, and TESSORAN_CORPUS_SWEEP=full in the
+# environment checks them all.
+SAMPLE_STRIDE = 3
+
+
+def full_sweep():
+    return os.environ.get("TESSORAN_CORPUS_SWEEP", "") == "full"
+
+
+def manifest_columns(corpus, sample=False):
+    """The columns of every complete row of the corpus manifest, the header left out; with
+    sample, only the rows of the default sample (see SAMPLE_STRIDE)."""
+    seen = {}
     with open(os.path.join(corpus, "manifest.tsv"), encoding="utf-8") as f:
         next(f)
         for line in f:
             cols = line.rstrip("\n").split("\t")
-            if len(cols) >= 9:
-                yield cols
+            if len(cols) < 9:
+                continue
+            place = seen.get(cols[5], 0)
+            seen[cols[5]] = place + 1
+            if sample and not full_sweep() and place % SAMPLE_STRIDE != 0:
+                continue
+            yield cols
+
+
+def sweep_note():
+    """What a sweep's summary line says about its extent."""
+    return "" if full_sweep() else " (every %dth file of each category; TESSORAN_CORPUS_SWEEP=full for all)" % SAMPLE_STRIDE
 
 
 # Python source run under pypdf (in a child process, with a time limit): yields, for every widget

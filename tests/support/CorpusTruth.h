@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -43,6 +44,21 @@ inline std::vector<TCorpusRow> CorpusManifest() {
     rows.push_back({cols[0], cols[5], cols[8].find("load may fail") != std::string::npos, cols[7], cols[6]});
   }
   return rows;
+}
+
+// The rows a long sweep checks in the default test run: every kSweepStride-th row of each
+// category, or every row when TESSORAN_CORPUS_SWEEP=full is in the environment.
+constexpr int kSweepStride = 3;
+
+inline std::vector<TCorpusRow> CorpusSweep() {
+  const char* sweep = std::getenv("TESSORAN_CORPUS_SWEEP");
+  std::vector<TCorpusRow> rows = CorpusManifest();
+  if (sweep && std::string(sweep) == "full") return rows;
+  std::map<std::string, int> seen;
+  std::vector<TCorpusRow> sample;
+  for (TCorpusRow& row : rows)
+    if (seen[row.Category]++ % kSweepStride == 0) sample.push_back(std::move(row));
+  return sample;
 }
 
 // What a shell command writes to its standard output (empty when it cannot be started). The
