@@ -118,7 +118,9 @@ bool TPDFPageCopy::Copy(const std::vector<TPDFPageRange>& ranges) {
     return false;
   }
 
-  // The source's pages; FindPage moves the tree's idea of the current page, which is restored.
+  // What was drawn on the source's current page is copied too. FindPage moves the tree's idea
+  // of the current page, which is restored at the end.
+  sourceTree.FlushDrawing();
   const int32_t sourceCurrent = sourceTree.CurrentPage();
   std::vector<TPDFDictionary*> pages(static_cast<size_t>(count) + 1, nullptr);
   TPDFObjectCopier copier(Target_, Source_);
