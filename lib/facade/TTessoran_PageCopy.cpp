@@ -14,6 +14,9 @@ using namespace tessoran;
 namespace {
 
 constexpr std::string_view kIconKeys[] = {pdfkey::kMKIcon, pdfkey::kMKRolloverIcon, pdfkey::kMKDownIcon};
+// Icon placements of /MK /TP.
+constexpr int32_t kCaptionOnlyPlacement = 0;
+constexpr int32_t kIconOnlyPlacement = 1;
 
 }  // namespace
 
@@ -187,6 +190,10 @@ int32_t TTessoran::SetFormFieldIcon(int32_t index, int32_t which, int32_t captur
   TPDFCapturedPage* page = Guarded(static_cast<TPDFCapturedPage*>(nullptr), [&] { return FindCaptured(captured); });
   if (!page) return 0;
   return ChangeField(index, true, 0, [&](TPDFField& f) {
+    // A button that shows its caption alone would not show the icon: it shows the icon alone.
+    const TPDFDictionary* mk = f.Dict->GetDictionary(pdfkey::kMK);
+    if (which == 0 && (!mk || mk->GetInteger(pdfkey::kMKTextPosition, 0) == kCaptionOnlyPlacement))
+      f.SetMKEntry(pdfkey::kMKTextPosition, Doc().Parser().NewNumber(kIconOnlyPlacement));
     f.SetIcon(kIconKeys[which], page->ObjNum, page->GenNum);
     return 1;
   });

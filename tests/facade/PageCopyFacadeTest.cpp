@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TTessoran.h"
+#include "uPDFDocument.h"
 
 namespace fs = std::filesystem;
 
@@ -175,9 +176,21 @@ TEST(PageCopyFacadeTest, FormFieldIconTakesACapturedPage) {
   ASSERT_GT(button, 0);
   EXPECT_EQ(lib.SetFormFieldIcon(button, 3, captured), 0);
   EXPECT_EQ(lib.SetFormFieldIcon(button, 0, captured + 1), 0);
+  ASSERT_EQ(lib.SetFormFieldBounds(button, 100, 700, 200, 100), 1);
+  ASSERT_GT(lib.AddFormFont(1), 0);
+  lib.SetNeedAppearances(0);
   EXPECT_EQ(lib.SetFormFieldIcon(button, 0, captured), 1);
-  const std::string saved = lib.SaveToString();
-  EXPECT_NE(saved.find("/I "), std::string::npos);
+  // The button's appearance draws the icon.
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromString(lib.SaveToString()));
+  TPDFArray* fields = doc.GetCatalog()->GetDictionary("AcroForm")->GetArray("Fields");
+  TPDFDictionary* field = fields->ItemResolved(fields->Count() - 1)->AsDictionary();
+  ASSERT_NE(field->GetDictionary("MK"), nullptr);
+  EXPECT_EQ(field->GetDictionary("MK")->GetInteger("TP", -1), 1);
+  ASSERT_NE(field->GetDictionary("AP"), nullptr);
+  TPDFStream* normal = field->GetDictionary("AP")->GetStream("N");
+  ASSERT_NE(normal, nullptr);
+  EXPECT_NE(normal->DecodedData().find("/KavoXOIcon"), std::string::npos) << normal->DecodedData();
 }
 
 TEST(PageCopyFacadeTest, PageBoxesAndRotation) {
