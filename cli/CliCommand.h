@@ -59,6 +59,8 @@ void AddFillCommand(CLI::App& app, TCliContext& context);
 void AddOutlinesCommand(CLI::App& app, TCliContext& context);
 void AddLabelsCommand(CLI::App& app, TCliContext& context);
 void AddExportCommand(CLI::App& app, TCliContext& context);
+void AddMergeCommand(CLI::App& app, TCliContext& context);
+void AddPagesCommand(CLI::App& app, TCliContext& context);
 
 // "tessoran fill --batch" (CommandFillBatch.cpp).
 struct TBatchOptions {

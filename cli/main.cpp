@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   AddOutlinesCommand(app, context);
   AddLabelsCommand(app, context);
   AddExportCommand(app, context);
+  AddMergeCommand(app, context);
+  AddPagesCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

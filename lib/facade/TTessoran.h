@@ -33,6 +33,7 @@ class TPDFField;
 class TPDFForm;
 class TPDFObject;
 class TPDFArray;
+struct TPDFCapturedPage;
 enum class TTextCoding : uint8_t;
 
 class TTessoran {
@@ -73,6 +74,7 @@ class TTessoran {
   static constexpr int32_t kErrorFileStrength = 407;       // EncryptFile: strength out of range
   static constexpr int32_t kErrorFilePermissions = 408;    // EncryptFile: the check byte does not match
   static constexpr int32_t kErrorInputNotPDF = 409;        // the input cannot be read as a PDF file
+  static constexpr int32_t kErrorInputLocked = 410;        // MergeStreams: an input is encrypted
   static constexpr int32_t kErrorDirectHandle = 501;       // DASaveAsFile: no such handle
   static constexpr int32_t kErrorSaveEmpty = 999;  // SaveToString produced no bytes
 
@@ -147,6 +149,32 @@ class TTessoran {
   // (as HasSignature); empty for another key or an unknown ID.
   std::string GetAnalysisInfo(int32_t analysisID, int32_t key);
   int32_t DeleteAnalysis(int32_t analysisID);
+  // Merging and extracting files (TTessoran_FileMerge.cpp). The output holds the pages of the
+  // inputs in order, with their forms (see the page-copying methods); inputs are read one at a
+  // time. Codes: 401 an input cannot be opened, 409 it is no PDF file, 404 it is encrypted and
+  // the password (the empty one when none is given) does not open it, 402 and 403 the output
+  // cannot be replaced or written; FailureText says more. Progress goes from 0 to 100 over all
+  // the inputs.
+  int32_t MergeFiles(const std::string& first, const std::string& second, const std::string& output);
+  // The bytes of two PDF files from the streams' positions to their ends, merged into out; 409
+  // for an input that is no PDF file, 410 for an encrypted one.
+  int32_t MergeStreams(std::istream& first, std::istream& second, std::ostream& out);
+  // Named lists of file names for MergeFileList: AddToFileList creates the list when needed
+  // and returns its new length; ClearFileList removes it (0 when there was none).
+  int32_t AddToFileList(const std::string& listName, const std::string& fileName);
+  int32_t ClearFileList(const std::string& listName);
+  int32_t FileListCount(const std::string& listName);
+  // The index-th name (1-based), empty outside the list.
+  std::string FileListItem(const std::string& listName, int32_t index);
+  // The files of the list merged into output; 0 for an empty or unknown list. password opens
+  // the encrypted inputs. MergeFileListFast is the same merge (every merge here moves the
+  // inputs' data rather than copying them).
+  int32_t MergeFileList(const std::string& listName, const std::string& output, const std::string& password = "");
+  int32_t MergeFileListFast(const std::string& listName, const std::string& output);
+  // The listed pages of input (a page list, see ExtractPageRanges) written to output; 0 (no
+  // code) when the list names no page of the input.
+  int32_t ExtractFilePages(const std::string& input, const std::string& password, const std::string& output,
+                           const std::string& pageList);
 
   // ---- direct access (TTessoran_DirectAccess.cpp) ----
   // A file opened for page-level work, named by a handle (never 0) until DACloseFile,
@@ -311,6 +339,64 @@ class TTessoran {
   int32_t SetPageDimensions(double width, double height);
   // A named paper size ("A4", "Letter", ...; case ignored).
   int32_t SetPageSize(const std::string& name);
+  // Page boxes: 0 MediaBox, 1 CropBox, 2 BleedBox, 3 TrimBox, 4 ArtBox. The selected page's
+  // crop box from left, top, width and height (measurement units and origin); 0 for a width or
+  // height not above 0.
+  int32_t SetCropBox(double left, double top, double width, double height);
+  // One dimension of the page's box as it applies (a missing crop box is the media box, a
+  // missing bleed, trim or art box the crop box), in measurement units and origin: 0 left,
+  // 1 top, 2 width, 3 height, 4 right, 5 bottom; 0.0 for another box or dimension.
+  double GetPageBox(int32_t box, int32_t dimension);
+  // 1 when the page has the box itself (media and crop boxes also by inheritance).
+  int32_t HasPageBox(int32_t box);
+  // The selected page's rotation as it applies (own or inherited): 0, 90, 180 or 270.
+  int32_t PageRotation();
+  // The page's /Rotate := angle turned into 0..270; 0 (nothing changed) when the angle is no
+  // multiple of 90.
+  int32_t RotatePage(int32_t angle);
+  // Makes the page a transparency group (colorSpace 0 DeviceRGB, 1 DeviceCMYK, 2 DeviceGray;
+  // isolated and knockout nonzero for true); 0 for another colour space.
+  int32_t SetPageTransparencyGroup(int32_t colorSpace, int32_t isolated, int32_t knockout);
+  // Flate-compresses the content streams without a filter: of the selected page (CompressPage)
+  // or of every page (CompressContent). 1, also when there was nothing to compress.
+  int32_t CompressPage();
+  int32_t CompressContent();
+
+  // ---- page copying, merging and capture (TTessoran_PageCopy.cpp) ----
+  // Page lists are texts such as "1-3,5,9-12": a number lists its page, "a-b" the pages up to b
+  // after the number before it, pages beyond the last are left out (uPDFPageList.h). Copies take
+  // the pages with everything they use and their inherited attributes; references to pages left
+  // behind become null; the source's form comes along and both forms keep every field (an added
+  // top-level field whose name is taken gets "_2", "_3", ... appended). An encrypted source needs
+  // its password first. FailureText says why a copy was refused.
+  //
+  // Pages first..first + count - 1 (cut at the last page) as a new document, appended and
+  // selected; 1, or 0 for a count below 1 or a first page outside the document.
+  int32_t ExtractPages(int32_t first, int32_t count);
+  // The listed pages of the selected document as a new document, appended and selected (the
+  // selected document stays as it is); 1, or 0 with the selection unchanged.
+  int32_t ExtractPageRanges(const std::string& pageList);
+  // Appends the listed pages of the document handle names to the selected document; 0 for the
+  // selected document itself or a handle not in the list.
+  int32_t CopyPageRanges(int32_t handle, const std::string& pageList);
+  // Appends every page of the document handle names to the selected document, then removes
+  // that document from the list (its handle is no longer valid); 0 with both unchanged when
+  // refused. Sets the last error to 0 (105 when the selected document cannot take changes).
+  int32_t MergeDocument(int32_t handle);
+  // Turns page (1..PageCount, of a document of at least 2 pages) into a captured page that can
+  // be drawn on other pages, and takes the page out of the document; a handle (never 0) valid
+  // for the selected document, or 0 with nothing changed. boxMode 1 captures the crop box,
+  // others the media box.
+  int32_t CapturePage(int32_t page);
+  int32_t CapturePageEx(int32_t page, int32_t boxMode);
+  // Draws a captured page of the selected document on the selected page, its box scaled to the
+  // rectangle (measurement units and origin); rotated by angle degrees about the top left.
+  int32_t DrawCapturedPage(int32_t captured, double left, double top, double width, double height);
+  int32_t DrawRotatedCapturedPage(int32_t captured, double left, double top, double width, double height, double angle);
+  // A push button's icon (which: 0 normal, 1 rollover, 2 down) becomes the captured page; 0 for
+  // another which, a handle that is not a captured page of the selected document, or a field
+  // that cannot take it.
+  int32_t SetFormFieldIcon(int32_t index, int32_t which, int32_t captured);  // (R)
 
   // ---- measurement (TTessoran_Units.cpp) ----
   // kUnitsPoints, kUnitsMillimetres or kUnitsInches; 0 for other values.
@@ -638,6 +724,8 @@ class TTessoran {
     std::vector<std::pair<int32_t, int32_t>> Outlines;
     std::map<std::pair<int32_t, int32_t>, int32_t> OutlineHandles;
     std::vector<std::pair<int32_t, int32_t>> Dests;
+    // Captured pages of the document by handle.
+    std::vector<std::pair<int32_t, std::shared_ptr<TPDFCapturedPage>>> Captured;
   };
   static constexpr int32_t kDestHandleBase = 0x40000000;
 
@@ -752,6 +840,15 @@ class TTessoran {
   std::map<int32_t, std::unique_ptr<TPDFDirectAccess>> DirectAccess_;
   int32_t NextDirectHandle_ = 1;
   std::map<int32_t, std::vector<std::string>> Analyses_;
+  std::map<std::string, std::vector<std::string>> FileLists_;
+  int32_t NextCapturedHandle_ = 1;
+  // Merges the files into a new document written to output (TTessoran_FileMerge.cpp); false
+  // with the last error set.
+  bool MergeInto(const std::vector<std::string>& inputs, const std::string& output, const std::string& password);
+  // Takes the blank page a new document starts with out of it, once copied pages follow it.
+  static void DropStarterPage(TPDFDocument& doc);
+  // The captured page handle names in the selected document, or none.
+  TPDFCapturedPage* FindCaptured(int32_t handle);
   int32_t NextAnalysis_ = 1;
   TPDFDirectAccess* FindDirect(int32_t handle);
   // Loads a file for a file-level operation; false with the last error set.

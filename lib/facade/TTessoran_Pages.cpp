@@ -6,6 +6,7 @@
 
 #include "TTessoran.h"
 #include "uPDFDocument.h"
+#include "uPDFNames.h"
 
 namespace {
 
@@ -204,4 +205,148 @@ int32_t TTessoran::SetPageSize(const std::string& name) {
     return SetPageDimensions(ToUnits(paper.Width * scale), ToUnits(paper.Height * scale));
   }
   return 0;
+}
+
+// ---- page boxes, rotation, transparency group, compression ----
+
+namespace {
+
+constexpr std::string_view kBoxKeys[] = {pdfkey::kMediaBox, pdfkey::kCropBox, pdfkey::kBleedBox, pdfkey::kTrimBox,
+                                         pdfkey::kArtBox};
+constexpr int32_t kMediaBoxIndex = 0;
+constexpr int32_t kCropBoxIndex = 1;
+constexpr int32_t kQuarterTurn = 90;
+constexpr int32_t kFullTurn = 360;
+enum TBoxDimension : int32_t { kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight, kBoxRight, kBoxBottom };
+constexpr std::string_view kGroupSpaces[] = {pdfkey::kDeviceRGB, pdfkey::kDeviceCMYK, pdfkey::kDeviceGray};
+
+// The box array of page: its own, or for the inheritable media and crop boxes an ancestor's.
+TPDFArray* BoxArray(TPDFDictionary* page, int32_t box) {
+  if (!page) return nullptr;
+  if (TPDFArray* own = page->GetArray(kBoxKeys[box])) return own;
+  if (box > kCropBoxIndex) return nullptr;
+  TPDFDictionary* node = page->GetDictionary(pdfkey::kParent);
+  for (int32_t depth = 0; node && node != page && depth < TPDFPageTree::kMaxTreeDepth; ++depth) {
+    if (TPDFArray* a = node->GetArray(kBoxKeys[box])) return a;
+    node = node->GetDictionary(pdfkey::kParent);
+  }
+  return nullptr;
+}
+
+// The box as it applies, normalised (x1 <= x2, y1 <= y2); false without any.
+bool EffectiveBox(TPDFDictionary* page, int32_t box, double (&r)[4]) {
+  for (int32_t b = box; b >= 0; b = b > kCropBoxIndex ? kCropBoxIndex : b - 1) {
+    TPDFArray* a = BoxArray(page, b);
+    if (!a || a->Count() != 4) continue;
+    for (int i = 0; i < 4; ++i) r[i] = a->NumberAt(i);
+    if (r[0] > r[2]) std::swap(r[0], r[2]);
+    if (r[1] > r[3]) std::swap(r[1], r[3]);
+    return true;
+  }
+  return false;
+}
+
+// Flate-compresses the page's content streams that have no filter.
+void CompressContents(TPDFDictionary* page) {
+  TPDFObject* contents = page ? page->GetValue(pdfkey::kContents, true) : nullptr;
+  auto compress = [](TPDFObject* item) {
+    TPDFStream* s = item ? item->AsStream() : nullptr;
+    if (!s || s->Dict->Contains(pdfkey::kFilter) || s->Data.empty()) return;
+    const TBytes plain = s->Data;
+    s->SetData(plain, true);
+  };
+  if (TPDFArray* a = contents ? contents->AsArray() : nullptr) {
+    for (int i = 0; i < a->Count(); ++i) compress(a->ItemResolved(i));
+  } else {
+    compress(contents);
+  }
+}
+
+}  // namespace
+
+int32_t TTessoran::SetCropBox(double left, double top, double width, double height) {
+  return Changing(0, [&] {
+    TPDFPageTree& tree = Doc().PageTree();
+    TPDFDictionary* page = tree.CurrentPageDictionary();
+    const double x = FromUnitsX(left), y = FromUnitsY(top), w = FromUnits(width), h = FromUnits(height);
+    if (!page || !(w > 0) || !(h > 0) || !std::isfinite(x + y + w + h)) return 0;
+    page->SetValue(pdfkey::kCropBox, Doc().Parser().NewRealArray({x, y - h, x + w, y}));
+    return 1;
+  });
+}
+
+double TTessoran::GetPageBox(int32_t box, int32_t dimension) {
+  return Guarded(0.0, [&] {
+    if (box < 0 || box >= static_cast<int32_t>(std::size(kBoxKeys))) return 0.0;
+    double r[4];
+    if (!EffectiveBox(Doc().PageTree().CurrentPageDictionary(), box, r)) return 0.0;
+    switch (dimension) {
+      case kBoxLeft: return ToUnitsX(r[0]);
+      case kBoxTop: return ToUnitsY(r[3]);
+      case kBoxWidth: return ToUnits(r[2] - r[0]);
+      case kBoxHeight: return ToUnits(r[3] - r[1]);
+      case kBoxRight: return ToUnitsX(r[2]);
+      case kBoxBottom: return ToUnitsY(r[1]);
+      default: return 0.0;
+    }
+  });
+}
+
+int32_t TTessoran::HasPageBox(int32_t box) {
+  return Guarded(0, [&] {
+    if (box < 0 || box >= static_cast<int32_t>(std::size(kBoxKeys))) return 0;
+    return BoxArray(Doc().PageTree().CurrentPageDictionary(), box) ? 1 : 0;
+  });
+}
+
+int32_t TTessoran::PageRotation() {
+  return Guarded(0, [&] { return Doc().PageTree().Rotation(); });
+}
+
+int32_t TTessoran::RotatePage(int32_t angle) {
+  if (angle % kQuarterTurn != 0) return 0;
+  return Changing(0, [&] {
+    TPDFDictionary* page = Doc().PageTree().CurrentPageDictionary();
+    if (!page) return 0;
+    const int32_t turned = ((angle % kFullTurn) + kFullTurn) % kFullTurn;
+    page->SetValue(pdfkey::kRotate, Doc().Parser().NewNumber(turned));
+    return 1;
+  });
+}
+
+int32_t TTessoran::SetPageTransparencyGroup(int32_t colorSpace, int32_t isolated, int32_t knockout) {
+  if (colorSpace < 0 || colorSpace >= static_cast<int32_t>(std::size(kGroupSpaces))) return 0;
+  return Changing(0, [&] {
+    TPDFDictionary* page = Doc().PageTree().CurrentPageDictionary();
+    if (!page) return 0;
+    TPDFStructure& pool = Doc().Parser();
+    TPDFDictionary* group = pool.NewDictionary();
+    group->SetValue(pdfkey::kType, pool.NewName(pdfkey::kGroup));
+    group->SetValue(pdfkey::kGroupType, pool.NewName(pdfkey::kGroupTransparency));
+    group->SetValue(pdfkey::kGroupColorSpace, pool.NewName(kGroupSpaces[colorSpace]));
+    group->SetValue(pdfkey::kGroupIsolated, pool.NewBoolean(isolated != 0));
+    group->SetValue(pdfkey::kGroupKnockout, pool.NewBoolean(knockout != 0));
+    page->SetValue(pdfkey::kGroup, group);
+    return 1;
+  });
+}
+
+int32_t TTessoran::CompressPage() {
+  return Changing(0, [&] {
+    TPDFPageTree& tree = Doc().PageTree();
+    tree.FlushDrawing();
+    CompressContents(tree.CurrentPageDictionary());
+    return 1;
+  });
+}
+
+int32_t TTessoran::CompressContent() {
+  return Changing(0, [&] {
+    TPDFPageTree& tree = Doc().PageTree();
+    tree.FlushDrawing();
+    const int32_t current = tree.CurrentPage();
+    for (int32_t i = 1; i <= tree.Count(); ++i) CompressContents(tree.FindPage(i));
+    tree.SelectPage(current);
+    return 1;
+  });
 }

@@ -1,11 +1,13 @@
 // Drawing a field's normal appearance: the inputs are read from the field's dictionaries, the
 // content comes from FieldAppearanceContent, and this is the one place that writes /AP /N.
+#include <algorithm>
 #include <cmath>
 
 #include "uPDFAppearance.h"
 #include "uPDFDocument.h"
 #include "uPDFField.h"
 #include "uPDFForm.h"
+#include "uPDFTextUtils.h"
 
 using namespace tessoran;
 
@@ -111,6 +113,38 @@ void ReadListOptions(const TPDFField& field, TPDFAppearanceSpec& look) {
 // a document.
 TPDFFontFallback* FallbackOf(const TPDFForm* form) { return form && form->Document ? &form->Document->FontFallback() : nullptr; }
 
+// Icon placements of /MK /TP (ISO 32000-1, Table 189).
+constexpr int32_t kCaptionOnly = 0;
+constexpr int32_t kIconOnly = 1;
+// Prefix of the resource name under which a push button's icon joins the form's resources.
+constexpr std::string_view kIconResourcePrefix = "KavoXOIcon";
+
+// The content that draws a push button's normal icon (/MK /I, a form XObject) scaled to fit the
+// field, proportions kept and centred, with its name entered in the form's resources; empty
+// without an icon.
+TBytes IconContent(TPDFStructure& pool, const TPDFDictionary* mk, TPDFDictionary* resources, double width,
+                   double height, int precision) {
+  TPDFObject* entry = mk ? mk->GetValue(kMKIcon, false) : nullptr;
+  TPDFIndRef* ref = entry ? entry->AsIndRef() : nullptr;
+  TPDFObject* value = ResolveObject(entry);
+  TPDFStream* icon = value ? value->AsStream() : nullptr;
+  TPDFArray* box = icon ? icon->Dict->GetArray(kBBox) : nullptr;
+  if (!ref || !box || box->Count() != 4) return {};
+  const double x0 = std::min(box->NumberAt(0), box->NumberAt(2)), y0 = std::min(box->NumberAt(1), box->NumberAt(3));
+  const double w = std::fabs(box->NumberAt(2) - box->NumberAt(0)), h = std::fabs(box->NumberAt(3) - box->NumberAt(1));
+  if (!(w > 0) || !(h > 0) || !std::isfinite(w + h + x0 + y0)) return {};
+  const double scale = std::min(width / w, height / h);
+  const double tx = (width - w * scale) / 2 - x0 * scale, ty = (height - h * scale) / 2 - y0 * scale;
+  TPDFDictionary* xobjects = resources->GetDictionary(kXObject);
+  if (!xobjects) {
+    xobjects = pool.NewDictionary();
+    resources->SetValue(kXObject, xobjects);
+  }
+  const std::string name = std::string(kIconResourcePrefix) + std::to_string(ref->RefNum);
+  xobjects->SetValue(name, pool.NewReference(ref->RefNum, ref->RefGen));
+  auto num = [precision](double v) { return PDFNumberText(v, precision) + " "; };
+  return "q " + num(scale) + "0 0 " + num(scale) + num(tx) + num(ty) + "cm /" + name + " Do Q\n";
+}
 }  // namespace
 
 void TPDFField::AppearanceFontMetrics(TPDFFont& font) const {
@@ -173,7 +207,9 @@ bool TPDFField::BuildAppearance() {
   look.Alignment = Alignment();
   look.Flags = Flags();
   if (type == kFieldText || type == kFieldChoice) look.Text = DisplayValue();
-  if (type == kFieldPushButton) look.Text = Caption(TTextCoding::Utf8);
+  // /TP 1 shows the icon alone; 0 (the default) the caption alone.
+  const int32_t placement = mk ? mk->GetInteger(kMKTextPosition, 0) : 0;
+  if (type == kFieldPushButton && placement != kIconOnly) look.Text = Caption(TTextCoding::Utf8);
   if (type == kFieldText) look.MaxLen = MaxLength();
   if (type == kFieldChoice && (look.Flags & pdfflag::kCombo) == 0) ReadListOptions(*this, look);
   // A negative size is a sign error of the writer: its magnitude is meant.
@@ -212,6 +248,11 @@ bool TPDFField::BuildAppearance() {
     ap->SetValue(kAPNormal, Structure->NewReference(num, gen));
   }
 
+  // A push button's icon, when its placement shows one, is drawn on top.
+  const TBytes icon = type == kFieldPushButton && placement != kCaptionOnly
+                          ? IconContent(*Structure, mk, resolved->AsDictionary(), width, height, Structure->Precision)
+                          : TBytes();
+
   // The embedded fonts join the form's resources, which are the appearance's too.
   if (embedded)
     for (TPDFEmbeddedFont* face : embedded->Faces()) Form->EnterFont(face->Resource());
@@ -228,6 +269,6 @@ bool TPDFField::BuildAppearance() {
   // The rotation is drawn in the content, and the data is written without predictors.
   stream->DeleteKey(kMatrix);
   stream->DeleteKey(kDecodeParms);
-  target->SetData(*content, true);
+  target->SetData(icon.empty() ? *content : *content + "\n" + icon, true);
   return true;
 }

@@ -112,6 +112,11 @@ constexpr std::string_view kRotate = "Rotate";
 constexpr std::string_view kResources = "Resources";
 constexpr std::string_view kContents = "Contents";
 constexpr std::string_view kAnnots = "Annots";
+constexpr std::string_view kTrimBox = "TrimBox";
+constexpr std::string_view kBleedBox = "BleedBox";
+constexpr std::string_view kArtBox = "ArtBox";
+constexpr std::string_view kThumb = "Thumb";
+constexpr std::string_view kGroup = "Group";
 
 // Resource dictionaries (7.8.3, Table 33) and procedure sets (14.2).
 constexpr std::string_view kFont = "Font";
@@ -146,6 +151,17 @@ constexpr std::string_view kSubtype = "Subtype";
 constexpr std::string_view kSubtypeForm = "Form";
 constexpr std::string_view kBBox = "BBox";
 constexpr std::string_view kMatrix = "Matrix";
+constexpr std::string_view kFormType = "FormType";
+constexpr std::string_view kTypeXObject = "XObject";
+// Optional content of a form XObject (8.11.2.1).
+constexpr std::string_view kOC = "OC";
+
+// Group attributes and transparency groups (8.10.3, Table 96; 11.6.6, Table 147).
+constexpr std::string_view kGroupType = "S";
+constexpr std::string_view kGroupTransparency = "Transparency";
+constexpr std::string_view kGroupColorSpace = "CS";
+constexpr std::string_view kGroupIsolated = "I";
+constexpr std::string_view kGroupKnockout = "K";
 
 // Fonts (9.6.2, Table 111; 9.7.4, Table 117; 9.7.6, Table 121), their descriptors (9.8,
 // Tables 122 and 124) and CID system information (9.7.3, Table 116).
@@ -207,6 +223,7 @@ constexpr std::string_view kLinearized = "Linearized";
 // widgets (12.5.6.19, Table 188) and their appearance characteristics (Table 189).
 constexpr std::string_view kAnnot = "Annot";
 constexpr std::string_view kSubtypeWidget = "Widget";
+constexpr std::string_view kSubtypeLink = "Link";
 constexpr std::string_view kRect = "Rect";
 constexpr std::string_view kP = "P";
 constexpr std::string_view kNM = "NM";

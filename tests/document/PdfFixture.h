@@ -57,11 +57,15 @@ inline TBuilt Classic(const std::vector<TObject>& objects, const std::string& tr
   }
   b.XRefOffset = static_cast<long>(b.Bytes.size());
   b.Bytes += "xref\n0 " + std::to_string(highest + 1) + "\n";
+  // By number: the offset of its first definition and the generation of its last.
+  std::vector<std::pair<long, int>> byNumber(static_cast<size_t>(highest) + 1, {-1, 0});
+  for (size_t i = 0; i < objects.size(); ++i) {
+    auto& slot = byNumber[static_cast<size_t>(objects[i].Num)];
+    if (slot.first < 0) slot.first = b.Offsets[i].second;
+    slot.second = objects[i].Gen;
+  }
   for (int n = 0; n <= highest; ++n) {
-    long off = b.OffsetOf(n);
-    int gen = 0;
-    for (const auto& o : objects)
-      if (o.Num == n) gen = o.Gen;
+    const auto [off, gen] = byNumber[static_cast<size_t>(n)];
     b.Bytes += off < 0 ? Entry(0, n == 0 ? 65535 : 1, 'f') : Entry(off, gen, 'n');
   }
   b.Bytes += "trailer\n<< /Size " + std::to_string(highest + 1) + " " + trailerExtra + " >>\nstartxref\n" +
