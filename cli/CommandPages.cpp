@@ -1,11 +1,12 @@
 // tessoran merge FILE... -o OUT [--password PW]: the pages of the files in order, with both
 // forms' fields (clashing top-level names get "_2", "_3", ...), written to OUT.
-// tessoran pages FILE PAGELIST -o OUT [--password PW]: the listed pages of FILE ("1-3,7,9-12")
-// written to OUT.
+// tessoran pages FILE PAGELIST -o OUT [--password PW]: the listed pages of FILE ("1-3,7,9-12";
+// "9-" runs to the last page) written to OUT.
 // Both draw a progress bar on standard error when it is a terminal.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 
@@ -67,12 +68,34 @@ int RunMerge(const std::vector<std::string>& files, const std::string& out, cons
                          [&](const std::string& pw) { return lib.MergeFileList(list, out, pw) == 1; });
 }
 
+// The page list with each range left open at its end ("9-") closed at the last page, which the
+// library's page lists do not know.
+std::string CloseOpenRanges(const std::string& pageList, int32_t pageCount) {
+  std::string closed;
+  for (size_t i = 0; i < pageList.size(); ++i) {
+    closed += pageList[i];
+    if (pageList[i] != '-') continue;
+    size_t next = i + 1;
+    while (next < pageList.size() && pageList[next] == ' ') ++next;
+    const bool digitBefore = closed.size() >= 2 && std::isdigit(static_cast<unsigned char>(closed[closed.size() - 2]));
+    if (digitBefore && (next == pageList.size() || !std::isdigit(static_cast<unsigned char>(pageList[next]))))
+      closed += std::to_string(pageCount);
+  }
+  return closed;
+}
+
 int RunPages(const std::string& file, const std::string& pageList, const std::string& out,
              const std::string& password) {
   TTessoran lib;
   TProgressBar bar(lib);
-  return RunWithPassword(lib, "extract pages of " + file, password,
-                         [&](const std::string& pw) { return lib.ExtractFilePages(file, pw, out, pageList) == 1; });
+  return RunWithPassword(lib, "extract pages of " + file, password, [&](const std::string& pw) {
+    std::string list = pageList;
+    if (const int32_t h = lib.DAOpenFile(file, pw)) {
+      list = CloseOpenRanges(pageList, lib.DAGetPageCount(h));
+      lib.DACloseFile(h);
+    }
+    return lib.ExtractFilePages(file, pw, out, list) == 1;
+  });
 }
 
 }  // namespace
@@ -95,7 +118,8 @@ void AddPagesCommand(CLI::App& app, TCliContext& context) {
   auto out = std::make_shared<std::string>();
   auto password = std::make_shared<std::string>();
   cmd->add_option("FILE", *file, "PDF file to read")->required();
-  cmd->add_option("PAGELIST", *pageList, "Pages to write, for example 1-3,7,9-12")->required();
+  cmd->add_option("PAGELIST", *pageList, "Pages to write, for example 1-3,7,9-12 (9- runs to the last page)")
+      ->required();
   cmd->add_option("-o,--output", *out, "File to write")->required();
   AddPasswordOption(cmd, *password);
   cmd->callback(

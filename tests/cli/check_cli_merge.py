@@ -137,6 +137,13 @@ def main():
             first = text(f, 1, 1)
             if first is not None and text(out) != first:
                 failures.append("%s: page 1's text differs after extraction" % os.path.basename(f))
+        # A range open at its end runs to the last page.
+        for f in [f for f, n in counts.items() if n and n >= 2][:1]:
+            out = os.path.join(tmp, "tail.pdf")
+            status, _, err = run([tool, "pages", f, "2-", "-o", out], LIMIT)
+            if status != 0 or pages(out) != counts[f] - 1:
+                failures.append("%s: pages 2- gives %s pages, not %d %s" % (os.path.basename(f), pages(out) if status == 0 else status,
+                                                                           counts[f] - 1, err.strip()))
     for line in failures:
         print("FAIL", line)
     print("%d merges checked, %d failures" % (checked, len(failures)))
