@@ -59,6 +59,7 @@ void AddFillCommand(CLI::App& app, TCliContext& context);
 void AddOutlinesCommand(CLI::App& app, TCliContext& context);
 void AddLabelsCommand(CLI::App& app, TCliContext& context);
 void AddExportCommand(CLI::App& app, TCliContext& context);
+void AddAttachmentsCommand(CLI::App& app, TCliContext& context);
 
 // "tessoran fill --batch" (CommandFillBatch.cpp).
 struct TBatchOptions {

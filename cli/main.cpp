@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   AddOutlinesCommand(app, context);
   AddLabelsCommand(app, context);
   AddExportCommand(app, context);
+  AddAttachmentsCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

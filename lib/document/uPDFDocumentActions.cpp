@@ -87,6 +87,16 @@ std::string tessoran::OpenActionScript(TPDFDocument& doc) {
   return catalog ? ActionScript(catalog->GetValue(pdfkey::kOpenAction, true)) : std::string();
 }
 
+std::string tessoran::OpenActionType(TPDFDocument& doc) {
+  TPDFDictionary* catalog = ExistingCatalog(doc);
+  TPDFObject* open = catalog ? catalog->GetValue(pdfkey::kOpenAction, true) : nullptr;
+  if (!open) return {};
+  if (open->AsArray()) return std::string(pdfkey::kActionGoTo);
+  TPDFDictionary* action = open->AsDictionary();
+  TPDFObject* s = action ? action->GetValue(pdfkey::kActionType, true) : nullptr;
+  return s && s->AsName() ? s->AsName()->Value : std::string();
+}
+
 TPDFArray* tessoran::OpenActionDestination(TPDFDocument& doc) {
   TPDFDictionary* catalog = ExistingCatalog(doc);
   TPDFObject* open = catalog ? catalog->GetValue(pdfkey::kOpenAction, true) : nullptr;

@@ -33,6 +33,9 @@ std::string ActionScript(TPDFObject* action);
 // The catalog's /OpenAction becomes action.
 void SetOpenAction(TPDFDocument& doc, TPDFDictionary* action);
 std::string OpenActionScript(TPDFDocument& doc);
+// The kind of the open action: its /S name ("JavaScript", "GoTo", "Named" ...), "GoTo" for an
+// explicit destination, "" without one.
+std::string OpenActionType(TPDFDocument& doc);
 // The destination array of a GoTo open action (or an /OpenAction given as an array); none
 // otherwise.
 TPDFArray* OpenActionDestination(TPDFDocument& doc);

@@ -630,6 +630,9 @@ class TTessoran {
   int32_t SetOpenActionDestination(int32_t page, int32_t zoom);
   // The open action's destination as a destination handle (GetDestPage and friends), or 0.
   int32_t GetOpenActionDestination();
+  // The open action's kind: its action type ("JavaScript", "GoTo", "Named", "URI" ...), "GoTo"
+  // for a bare destination, "" without one.
+  std::string GetOpenActionType();
   // Document events "DC", "WS", "DS", "WP", "DP" (0 for others).
   int32_t DocJavaScriptAction(const std::string& actionType, const std::string& script);
   std::string GetDocJavaScript(const std::string& actionType);

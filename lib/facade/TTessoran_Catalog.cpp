@@ -95,6 +95,10 @@ int32_t TTessoran::GetOpenActionDestination() {
   });
 }
 
+std::string TTessoran::GetOpenActionType() {
+  return Guarded(std::string(), [&] { return NameAsText(OpenActionType(Doc()), Coding()); });
+}
+
 int32_t TTessoran::DocJavaScriptAction(const std::string& actionType, const std::string& script) {
   if (!IsDocumentTrigger(actionType)) return 0;
   return Changing(0, [&] {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "../document/PdfFixture.h"
 #include "TTessoran.h"
@@ -543,6 +546,62 @@ TEST(CatalogTest, ReadersChangeNothing) {
     plain.CheckObjects();
     EXPECT_EQ(read.SaveToString(), plain.SaveToString());
   }
+}
+
+// Everything set through the library, read back by pypdf from the saved file, which qpdf finds
+// sound.
+TEST(CatalogTest, PeersReadWhatTheLibrarySets) {
+  if (std::system("qpdf --version >/dev/null 2>&1") != 0 ||
+      std::system("/usr/bin/python3 -c 'import pypdf' 2>/dev/null") != 0)
+    GTEST_SKIP() << "qpdf or pypdf missing";
+  const fs::path dir = fs::temp_directory_path() / ("tessoran-catalog-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string bytes("\x89PNG\0\x01\xFF", 8);
+  testsupport::WriteFileBytes(dir / "pic.png", bytes);
+  TTessoran lib;
+  lib.SetUnicodeText(1);
+  ASSERT_EQ(lib.LoadFromString(ScriptTree()), 1);
+  lib.NewPage();
+  ASSERT_EQ(lib.SetOpenActionDestination(2, 150), 1);
+  ASSERT_EQ(lib.AddGlobalJavaScript("b", "bee2();"), 1);
+  lib.SetJavaScriptMode(2);
+  ASSERT_EQ(lib.AddGlobalJavaScript("c", "see();"), 1);
+  ASSERT_EQ(lib.SetPageLayout(2), 1);
+  ASSERT_EQ(lib.SetPageMode(1), 1);
+  ASSERT_EQ(lib.SetViewerPreferences(4, 1), 1);
+  ASSERT_EQ(lib.SetViewerPreferences(7, 2), 1);
+  ASSERT_EQ(lib.SetDocumentMetadata("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>"), 1);
+  ASSERT_EQ(lib.EmbedFile("Picture ✓", (dir / "pic.png").string(), "image/png"), 1);
+  ASSERT_NE(lib.NewOptionalContentGroup("Layer ✓"), 0);
+  ASSERT_NE(lib.NewOptionalContentGroup("Second"), 0);
+  const fs::path file = dir / "set.pdf";
+  ASSERT_EQ(lib.SaveToFile(file.string()), 1);
+  EXPECT_EQ(std::system(("timeout 60 qpdf --check '" + file.string() + "' >/dev/null 2>&1").c_str()), 0);
+  const fs::path out = dir / "peer.json";
+  const std::string script = std::string(TESSORAN_SOURCE_DIR) + "/tests/facade/pypdf_catalog.py";
+  ASSERT_EQ(
+      std::system(
+          ("timeout 60 /usr/bin/python3 '" + script + "' '" + file.string() + "' > '" + out.string() + "'").c_str()),
+      0);
+  const nlohmann::json peer = nlohmann::json::parse(testsupport::ReadFileBytes(out));
+  EXPECT_EQ(peer["open_action"]["S"], "/GoTo");
+  EXPECT_EQ(peer["open_action"]["D"], nlohmann::json::parse(R"([1, "/XYZ", "0", "792", "1.5"])"));
+  const nlohmann::json scripts = {
+      {"a", "ay();"}, {"b", "bee2();"}, {"c", "see();"}, {"m", "stream()"}, {"z", "stream()"}};
+  EXPECT_EQ(peer["scripts"], scripts);
+  EXPECT_EQ(peer["page_layout"], "/TwoColumnLeft");
+  EXPECT_EQ(peer["page_mode"], "/UseOutlines");
+  EXPECT_EQ(peer["viewer_preferences"],
+            nlohmann::json::parse(R"({"/FitWindow": "True", "/NonFullScreenPageMode": "/UseThumbs"})"));
+  EXPECT_EQ(peer["metadata"], "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+  ASSERT_EQ(peer["files"].size(), 1u);
+  EXPECT_EQ(peer["files"][0]["name"], "Picture ✓");
+  EXPECT_EQ(peer["files"][0]["file_name"], "pic.png");
+  EXPECT_EQ(peer["files"][0]["bytes"], "89504e470001ff00");
+  EXPECT_EQ(peer["files"][0]["subtype"], "/image/png");
+  EXPECT_EQ(peer["groups"], nlohmann::json::parse(R"(["Layer ✓", "Second"])"));
+  EXPECT_EQ(peer["order"], 2);
+  fs::remove_all(dir);
 }
 
 }  // namespace
