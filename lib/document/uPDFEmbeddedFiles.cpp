@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "uPDFDocument.h"
 #include "uPDFDocumentActions.h"
@@ -23,9 +24,17 @@ TPDFDictionary* FileTree(TPDFDocument& doc) {
   return names ? names->GetDictionary(pdfkey::kEmbeddedFiles) : nullptr;
 }
 
+// A string entry; UTF-16LE behind FF FE, which some writers use for file names, is turned
+// into the UTF-16BE text strings are.
 std::string TextEntry(TPDFDictionary* dict, std::string_view key) {
   TPDFObject* value = dict->GetValue(key, true);
-  return value && value->Is(TPDFKind::String) ? static_cast<TPDFString*>(value)->Value : std::string();
+  if (!value || !value->Is(TPDFKind::String)) return {};
+  std::string text = static_cast<TPDFString*>(value)->Value;
+  if (text.size() >= 2 && text.size() % 2 == 0 && static_cast<unsigned char>(text[0]) == 0xFF &&
+      static_cast<unsigned char>(text[1]) == 0xFE) {
+    for (size_t i = 0; i < text.size(); i += 2) std::swap(text[i], text[i + 1]);
+  }
+  return text;
 }
 
 // A file's modification time as a PDF date in local time; empty when unknown.
