@@ -56,8 +56,9 @@ std::string PageScript(TPDFDocument& doc, std::string_view key);
 bool SetPageMenuAction(TPDFDocument& doc, std::string_view name);
 
 // ---- document-level scripts ----
-// Most scripts listed: a tree with more pairs than this is read as far as this.
-constexpr size_t kMaxListedScripts = 100000;
+// Most scripts listed: a tree with more pairs than this is read as far as this (hosts ask
+// name by name, each time listing the tree, so this also bounds their work).
+constexpr size_t kMaxListedScripts = 4096;
 // Stores script under name in /Names /JavaScript (made when missing): the action a present
 // name maps to keeps its other entries and gets the script; a new name gets a new action
 // object. False for an empty name, or a tree that leads to no leaf.

@@ -13,12 +13,15 @@ class TPDFDocument;
 
 namespace tessoran {
 
-// Most entries listed: a larger tree is read as far as this.
-constexpr size_t kMaxListedFiles = 100000;
+// Most entries listed: a larger tree is read as far as this (hosts ask file by file, each
+// time listing the tree, so this also bounds their work).
+constexpr size_t kMaxListedFiles = 4096;
 
 struct TPDFEmbeddedFile {
-  std::string Key;               // the name tree's key (text-string bytes)
-  std::string FileName;          // /UF, else /F of the file specification (text-string bytes); may be empty
+  std::string Key;  // the name tree's key (text-string bytes)
+  // /UF, else /F of the file specification (text-string bytes, UTF-16LE turned UTF-16BE); may
+  // be empty.
+  std::string FileName;
   TPDFStream* Stream = nullptr;  // /EF /UF, else /EF /F; none when the entry holds no file
 };
 
