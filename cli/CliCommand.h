@@ -61,6 +61,7 @@ void AddLabelsCommand(CLI::App& app, TCliContext& context);
 void AddExportCommand(CLI::App& app, TCliContext& context);
 void AddMergeCommand(CLI::App& app, TCliContext& context);
 void AddPagesCommand(CLI::App& app, TCliContext& context);
+void AddAttachmentsCommand(CLI::App& app, TCliContext& context);
 
 // "tessoran fill --batch" (CommandFillBatch.cpp).
 struct TBatchOptions {

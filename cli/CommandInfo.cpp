@@ -1,7 +1,12 @@
-// tessoran info FILE [--password PW]: one "key: value" line per property of the document;
-// encrypted documents add their strength, their user password's state and their permissions.
+// tessoran info FILE [--json] [--password PW]: one "key: value" line per property of the
+// document; encrypted documents add their strength, their user password's state and their
+// permissions. With --json the same properties (and the names of the document's scripts and
+// embedded files) as one JSON object.
 #include <iostream>
 #include <iterator>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "CliCommand.h"
 
@@ -56,22 +61,75 @@ std::string PermissionsText(TTessoran& lib) {
   return text;
 }
 
-int RunInfo(const std::string& file, const std::string& password) {
+constexpr const char* kPageLayouts[] = {"SinglePage", "OneColumn", "TwoColumnLeft", "TwoColumnRight"};
+constexpr const char* kPageModes[] = {"UseNone", "UseOutlines", "UseThumbs", "FullScreen"};
+
+const char* CodeName(int32_t code, const char* const (&names)[4]) {
+  return code >= 0 && code < 4 ? names[code] : names[0];
+}
+
+// The open action in words: "none", its type, and the page a destination leads to.
+std::string OpenActionText(TTessoran& lib) {
+  const std::string type = lib.GetOpenActionType();
+  if (type.empty()) return "none";
+  const int32_t dest = lib.GetOpenActionDestination();
+  const int32_t page = dest ? lib.GetDestPage(dest) : 0;
+  return page > 0 ? type + " page " + std::to_string(page) : type;
+}
+
+struct TInfo {
+  std::vector<std::pair<std::string, nlohmann::ordered_json>> Lines;  // key, value, in order
+  void Add(const std::string& key, nlohmann::ordered_json value) { Lines.emplace_back(key, std::move(value)); }
+};
+
+int RunInfo(const std::string& file, const std::string& password, bool json) {
   TTessoran lib;
   if (!OpenDocument(lib, file, password)) return kExitFile;
   const int32_t encrypted = lib.Encrypted();
-  std::cout << "version: " << lib.GetInformation(0) << "\n"
-            << "pages: " << lib.PageCount() << "\n"
-            << "linearized: " << (lib.Linearized() ? "yes" : "no") << "\n"
-            << "repaired: " << (lib.Repaired() ? "yes" : "no") << "\n"
-            << "encryption: " << EncryptionText(encrypted) << "\n";
+  TInfo info;
+  info.Add("version", lib.GetInformation(0));
+  info.Add("pages", lib.PageCount());
+  info.Add("linearized", lib.Linearized() ? "yes" : "no");
+  info.Add("repaired", lib.Repaired() ? "yes" : "no");
+  info.Add("encryption", EncryptionText(encrypted));
   if (encrypted == 1) {
-    std::cout << "encryption strength: " << lib.EncryptionStrength() << "\n"
-              << "encryption method: " << MethodText(lib.SecurityInfo(kQueryStrength)) << "\n"
-              << "user password: " << (lib.SecurityInfo(kQueryUserPassword) == kInfoNoPassword ? "empty" : "set") << "\n"
-              << "permissions: " << PermissionsText(lib) << "\n";
+    info.Add("encryption strength", lib.EncryptionStrength());
+    info.Add("encryption method", MethodText(lib.SecurityInfo(kQueryStrength)));
+    info.Add("user password", lib.SecurityInfo(kQueryUserPassword) == kInfoNoPassword ? "empty" : "set");
+    info.Add("permissions", PermissionsText(lib));
   }
-  std::cout << "fields: " << lib.FormFieldCount() << "\n";
+  info.Add("fields", lib.FormFieldCount());
+  info.Add("page layout", CodeName(lib.GetPageLayout(), kPageLayouts));
+  info.Add("page mode", CodeName(lib.GetPageMode(), kPageModes));
+  info.Add("open action", OpenActionText(lib));
+  const int32_t scripts = lib.GlobalJavaScriptCount();
+  const int32_t files = lib.EmbeddedFileCount();
+  info.Add("document scripts", scripts);
+  info.Add("embedded files", files);
+  if (!json) {
+    for (const auto& [key, value] : info.Lines)
+      std::cout << key << ": " << (value.is_string() ? value.get<std::string>() : value.dump()) << "\n";
+    return kExitOk;
+  }
+  nlohmann::ordered_json j;
+  for (const auto& [key, value] : info.Lines) {
+    std::string name = key;
+    for (char& c : name)
+      if (c == ' ') c = '_';
+    j[name] = value;
+  }
+  j["document_script_names"] = nlohmann::ordered_json::array();
+  for (int32_t i = 1; i <= scripts; ++i) j["document_script_names"].push_back(lib.GlobalJavaScriptPackageName(i));
+  j["embedded_file_list"] = nlohmann::ordered_json::array();
+  for (int32_t i = 1; i <= files; ++i) {
+    nlohmann::ordered_json f;
+    f["title"] = lib.EmbeddedFileTitle(i);
+    f["file_name"] = lib.EmbeddedFileName(i);
+    f["size"] = lib.GetEmbeddedFileContent(i).size();
+    j["embedded_file_list"].push_back(std::move(f));
+  }
+  // Text from the file that is not UTF-8 is shown with replacement characters, never refused.
+  std::cout << j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
   return kExitOk;
 }
 
@@ -81,7 +139,9 @@ void AddInfoCommand(CLI::App& app, TCliContext& context) {
   CLI::App* cmd = app.add_subcommand("info", "Print the document's properties, one \"key: value\" line each");
   auto file = std::make_shared<std::string>();
   auto password = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
   cmd->add_option("FILE", *file, "PDF file to read")->required();
+  cmd->add_flag("--json", *json, "Print the properties as one JSON object");
   AddPasswordOption(cmd, *password);
-  cmd->callback([&context, file, password] { context.ExitCode = RunInfo(*file, *password); });
+  cmd->callback([&context, file, password, json] { context.ExitCode = RunInfo(*file, *password, *json); });
 }

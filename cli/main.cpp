@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   AddExportCommand(app, context);
   AddMergeCommand(app, context);
   AddPagesCommand(app, context);
+  AddAttachmentsCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -87,6 +87,7 @@ void TPDFDocument::Clear() {
   Fonts_.clear();
   // Their colour space objects went with the store.
   SeparationColors_.clear();
+  TransparencyStates_.clear();
   JavaScriptMode = 0;
   Security_->Reset();
   ObjStm_ = {};

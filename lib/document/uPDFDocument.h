@@ -230,6 +230,16 @@ class TPDFDocument {
   bool AddSeparationColor(std::string_view name, double c, double m, double y, double k);
   // The colour of that name, or none.
   const TSeparationColor* FindSeparationColor(std::string_view name) const;
+  // A graphics state of the document that sets both alpha constants (/ca, /CA) to Alpha / 100.
+  struct TTransparencyState {
+    int32_t Alpha = 100;       // percent, 0..100
+    std::string ResourceName;  // "KavoGS" + 8 hexadecimal digits
+    int32_t ObjNum = 0;        // the /ExtGState dictionary
+    int32_t GenNum = 0;
+  };
+  // The state of alpha percent (0..100), made the first time it is asked for; none outside
+  // that range. Valid until the next call.
+  const TTransparencyState* TransparencyState(int32_t alpha);
   // How scripts are stored: 0 as literal strings, 1 in uncompressed streams, 2 in
   // Flate-compressed streams. 0 after creation and loading.
   int32_t JavaScriptMode = 0;
@@ -401,6 +411,7 @@ class TPDFDocument {
   int32_t ResourceCounter_ = 0;  // shared by every generated resource name
   size_t DecodeLimit_ = kDefaultDecodeLimit;
   std::vector<TSeparationColor> SeparationColors_;
+  std::vector<TTransparencyState> TransparencyStates_;
 
   std::vector<TXRefItem> XRefItems_;
   std::vector<bool> Recorded_;  // object numbers already recorded at load

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -154,10 +155,20 @@ class TPDFPageTree {
   void FlushDrawing();
   TPDFPainter& Painter() { return Painter_; }
 
+  // The selected layer's content as drawing continues it.
+  std::string LayerContent();
+  // Replaces the selected layer's content: the drawing stream gets it now, and drawing goes on
+  // after it with every pending state operator written again.
+  void SetLayerContent(std::string_view text);
+
   // Enters font under its resource name in the page's /Resources /Font.
   void AddFontResource(const TPDFFont& font);
   // The page's own resources; inherited ones are copied in first, a missing one is created.
   TPDFDictionary* OwnResources();
+  // Enters object num gen under name in the category (/XObject, /ExtGState, /ColorSpace,
+  // /Properties) of OwnResources, made a dictionary when it is not one: set when the name is
+  // missing or names another object; any other value stays.
+  void AddResource(std::string_view category, std::string_view name, int32_t num, int32_t gen);
 
   // ---- annotations ----
   TPDFAnnots& Annots() { return *Annots_; }

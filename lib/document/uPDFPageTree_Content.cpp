@@ -397,3 +397,39 @@ void TPDFPageTree::RemoveFieldWidgets(TPDFObject* fieldRef, TPDFDictionary* fiel
     for (TPDFObject* kid : kids->Items())
       if (kid && kid->Kind() == TPDFKind::IndRef) removeAll(kid);
 }
+
+// ---- layer content ----
+
+std::string TPDFPageTree::LayerContent() {
+  if (!Page_) return {};
+  return Painter_.Content();
+}
+
+void TPDFPageTree::SetLayerContent(std::string_view text) {
+  if (!Page_ || !Parser_) return;
+  MakeDrawable(true);
+  // The painter holds what the next flush writes: the new text must be its content, or the
+  // next drawing operation would write the old text back.
+  Loading_ = true;
+  Painter_.SetContent(text);
+  Painter_.MarkAllDirty();
+  Loading_ = false;
+  DrawingDirty_ = DrawTarget_ != nullptr;
+  FlushDrawing();
+}
+
+void TPDFPageTree::AddResource(std::string_view category, std::string_view name, int32_t num, int32_t gen) {
+  TPDFDictionary* resources = OwnResources();
+  if (!resources || name.empty()) return;
+  TPDFDictionary* entries = resources->GetDictionary(category);
+  if (!entries) {
+    entries = Parser_->NewDictionary();
+    resources->SetValue(category, entries);
+  }
+  TPDFObject* entry = entries->GetValue(name, false);
+  if (entry) {
+    TPDFIndRef* ref = entry->AsIndRef();
+    if (!ref || (ref->RefNum == num && ref->RefGen == gen)) return;
+  }
+  entries->SetValue(name, Parser_->NewReference(num, gen));
+}

@@ -170,3 +170,108 @@ void tessoran::NumberTreeSet(TPDFDictionary* root, int32_t key, TPDFObject* valu
     if (key > high) limits->SetItem(1, pool.NewNumber(key));
   }
 }
+
+TPDFNameTreeList tessoran::NameTreeList(TPDFDictionary* root, size_t limit) {
+  TPDFNameTreeList list;
+  WalkTree(
+      root,
+      [&](TPDFDictionary* node) {
+        if (TPDFArray* names = node->GetArray(pdfkey::kTreeNames)) {
+          for (int i = 0; i + 1 < names->Count() && list.size() < limit; i += 2) {
+            std::string_view k;
+            if (KeyBytes(names->ItemAt(i), k)) list.push_back({std::string(k), names->ItemAt(i + 1)});
+          }
+        }
+        return list.size() < limit;
+      },
+      [](TPDFDictionary*) { return true; });
+  return list;
+}
+
+namespace {
+
+// The leaf pair holding key below root: its /Names array and the index of the key.
+bool FindNamePair(TPDFDictionary* root, std::string_view key, TPDFArray*& array, int& index) {
+  array = nullptr;
+  WalkTree(
+      root,
+      [&](TPDFDictionary* node) {
+        if (TPDFArray* names = node->GetArray(pdfkey::kTreeNames)) {
+          for (int i = 0; i + 1 < names->Count(); i += 2) {
+            std::string_view k;
+            if (KeyBytes(names->ItemAt(i), k) && k == key) {
+              array = names;
+              index = i;
+              return false;
+            }
+          }
+        }
+        return true;
+      },
+      [&](TPDFDictionary* kid) { return !LimitsExclude(kid, key); });
+  return array != nullptr;
+}
+
+bool StringLimits(TPDFDictionary* node, std::string_view& low, std::string_view& high) {
+  TPDFArray* limits = node->GetArray(pdfkey::kLimits);
+  return limits && limits->Count() == 2 && KeyBytes(limits->ItemAt(0), low) && KeyBytes(limits->ItemAt(1), high);
+}
+
+}  // namespace
+
+bool tessoran::NameTreeSet(TPDFDictionary* root, std::string_view key, TPDFObject* value) {
+  TPDFStructure& pool = *root->Owner;
+  TPDFArray* found = nullptr;
+  int index = 0;
+  if (FindNamePair(root, key, found, index)) {
+    found->SetItem(index + 1, value);
+    return true;
+  }
+  std::vector<TPDFDictionary*> path{root};
+  std::unordered_set<const TPDFDictionary*> visited{root};
+  TPDFDictionary* node = root;
+  while (!node->GetArray(pdfkey::kTreeNames) && static_cast<int>(path.size()) <= kMaxTreeDepth) {
+    TPDFArray* kids = node->GetArray(pdfkey::kKids);
+    if (!kids) break;
+    TPDFDictionary *holding = nullptr, *below = nullptr, *first = nullptr;
+    for (int i = 0; i < kids->Count() && !holding; ++i) {
+      TPDFObject* kid = kids->ItemResolved(i);
+      TPDFDictionary* dict = kid ? kid->AsDictionary() : nullptr;
+      if (!dict || visited.count(dict)) continue;
+      if (!first) first = dict;
+      std::string_view low, high;
+      if (!StringLimits(dict, low, high)) continue;
+      if (low <= key && key <= high)
+        holding = dict;
+      else if (low <= key)
+        below = dict;
+    }
+    TPDFDictionary* next = holding ? holding : below ? below : first;
+    if (!next) break;
+    visited.insert(next);
+    path.push_back(next);
+    node = next;
+  }
+  TPDFArray* names = node->GetArray(pdfkey::kTreeNames);
+  if (!names) {
+    if (node->GetArray(pdfkey::kKids)) return false;
+    names = pool.NewArray();
+    node->SetValue(pdfkey::kTreeNames, names);
+  }
+  int insertAt = 0;
+  for (int i = 0; i + 1 < names->Count(); i += 2) {
+    std::string_view k;
+    if (KeyBytes(names->ItemAt(i), k) && k < key) insertAt = i + 2;
+  }
+  names->Insert(insertAt, pool.NewString(key));
+  names->Insert(insertAt + 1, value);
+  for (size_t i = 1; i < path.size(); ++i) {
+    std::string_view low, high;
+    if (!StringLimits(path[i], low, high)) continue;
+    TPDFArray* limits = path[i]->GetArray(pdfkey::kLimits);
+    const bool lower = key<low, higher = key> high;
+    if (lower) limits->SetItem(0, pool.NewString(key));
+    if (higher) limits->SetItem(1, pool.NewString(key));
+  }
+  return true;
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,24 @@ namespace tessoran {
 // stored (a reference is not resolved); nothing when absent. Kids whose /Limits exclude the key
 // are not entered; kids without usable /Limits are searched as well.
 TPDFObject* NameTreeLookup(TPDFDictionary* root, std::string_view key);
+
+struct TPDFNameTreeEntry {
+  std::string Key;              // the key's bytes
+  TPDFObject* Value = nullptr;  // as stored, not owned
+};
+using TPDFNameTreeList = std::vector<TPDFNameTreeEntry>;
+
+// Every pair of the name tree below root, leaves in tree order (kids in /Kids order), pairs in
+// the order each leaf stores them. Keys that are neither strings nor names, and a last key
+// without a value, are left out; at most limit pairs are listed.
+TPDFNameTreeList NameTreeList(TPDFDictionary* root, size_t limit = SIZE_MAX);
+
+// Sets key's value in the name tree below root: the value of a present key (the first leaf
+// pair that has it) is replaced; a new pair goes in byte order into the leaf whose /Limits hold
+// the key (else the last one starting below it, else the first), and the /Limits of the nodes
+// passed grow to hold it. A root without /Names or /Kids gets /Names. False, with nothing
+// changed, when the tree leads to no leaf.
+bool NameTreeSet(TPDFDictionary* root, std::string_view key, TPDFObject* value);
 
 struct TPDFNumTreeEntry {
   int32_t Key = 0;

@@ -13,7 +13,8 @@
 //
 // The methods are split by family: TTessoran.cpp (life cycle, settings), _Documents (list,
 // load, save, information), _Pages, _Units (measurement), _Text (fonts and text), _Annots
-// (annotation list). Form fields add TTessoran_Forms.cpp and security TTessoran_Security.cpp.
+// (annotation list), _Catalog (actions, catalog settings, optional content). Form fields add
+// TTessoran_Forms.cpp and security TTessoran_Security.cpp.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,9 @@ class TTessoran {
   // An incremental save refused: the selected document cannot take an update appended to the
   // bytes it was loaded from (FailureText says why). Nothing was written.
   static constexpr int32_t kErrorNotIncremental = 108;
+  // SetInformation: the document is encrypted (201), a key outside 0..6 (202).
+  static constexpr int32_t kErrorInfoEncrypted = 201;
+  static constexpr int32_t kErrorInfoKey = 202;
   // File-level operations and direct access (the input and output are files, not documents
   // of this object).
   static constexpr int32_t kErrorInputOpen = 401;          // the input file cannot be opened
@@ -349,11 +353,7 @@ class TTessoran {
   double GetPageBox(int32_t box, int32_t dimension);
   // 1 when the page has the box itself (media and crop boxes also by inheritance).
   int32_t HasPageBox(int32_t box);
-  // The selected page's rotation as it applies (own or inherited): 0, 90, 180 or 270.
-  int32_t PageRotation();
-  // The page's /Rotate := angle turned into 0..270; 0 (nothing changed) when the angle is no
-  // multiple of 90.
-  int32_t RotatePage(int32_t angle);
+  // PageRotation and RotatePage: see the catalog block.
   // Makes the page a transparency group (colorSpace 0 DeviceRGB, 1 DeviceCMYK, 2 DeviceGray;
   // isolated and knockout nonzero for true); 0 for another colour space.
   int32_t SetPageTransparencyGroup(int32_t colorSpace, int32_t isolated, int32_t knockout);
@@ -695,6 +695,116 @@ class TTessoran {
   int32_t GetDestType(int32_t destHandle);
   // kind 1 left, 2 top, 3 bottom, 4 right (measurement units), 5 zoom in percent.
   double GetDestValue(int32_t destHandle, int32_t kind);
+  // ---- scripts and actions (TTessoran_Catalog.cpp) ----
+  // Scripts and package names cross as host text; a script or name that is not text of the
+  // coding is refused (0). Readers give "" for a missing entry and change nothing. Setters
+  // refuse (0, last error 105) a document that cannot take changes.
+  //
+  // How scripts are stored from now on: 0 literal strings, 1 uncompressed streams, 2
+  // compressed streams (others 0). Returns 1.
+  int32_t SetJavaScriptMode(int32_t mode);
+  // The document's open action becomes the script, a menu command (a named action) or a
+  // destination: page 1..PageCount with zoom -1 fit the page, -2 fit the width, 0..1600
+  // percent (0 for other pages and zooms).
+  int32_t SetOpenActionJavaScript(const std::string& script);
+  std::string GetOpenActionJavaScript();
+  int32_t SetOpenActionMenu(const std::string& menuItem);
+  int32_t SetOpenActionDestination(int32_t page, int32_t zoom);
+  // The open action's destination as a destination handle (GetDestPage and friends), or 0.
+  int32_t GetOpenActionDestination();
+  // The open action's kind: its action type ("JavaScript", "GoTo", "Named", "URI" ...), "GoTo"
+  // for a bare destination, "" without one.
+  std::string GetOpenActionType();
+  // Document events "DC", "WS", "DS", "WP", "DP" (0 for others).
+  int32_t DocJavaScriptAction(const std::string& actionType, const std::string& script);
+  std::string GetDocJavaScript(const std::string& actionType);
+  // Events of the selected page, "O" or "C" (0 for others); the page's other events stay.
+  int32_t PageJavaScriptAction(const std::string& actionType, const std::string& script);
+  std::string GetPageJavaScript(const std::string& actionType);
+  // The selected page's open event (/AA /O) runs a menu command; its other events stay.
+  int32_t SetPageActionMenu(const std::string& menuItem);
+  // Document-level scripts by package name (the /Names /JavaScript tree, /Kids included): a
+  // present name gets the new script; 0 for an empty name.
+  int32_t AddGlobalJavaScript(const std::string& packageName, const std::string& script);
+  std::string GetGlobalJavaScript(const std::string& packageName);
+  int32_t GlobalJavaScriptCount();
+  // The index-th (from 1) package name in tree order; "" outside 1..GlobalJavaScriptCount.
+  std::string GlobalJavaScriptPackageName(int32_t index);
+
+  // ---- document information and catalog (TTessoran_Catalog.cpp) ----
+  // Sets the information entry of key 1..6 (GetInformation's keys), or with key 0 the version
+  // ("1.0" to "1.5"); 1 when reading it back gives value. Sets the last error: 201 for an
+  // encrypted document, 202 for another key.
+  int32_t SetInformation(int32_t key, const std::string& value);
+  // Any entry of the information dictionary by name; "" when missing.
+  std::string GetCustomInformation(const std::string& key);
+  // 0 for an empty key or an encrypted document.
+  int32_t SetCustomInformation(const std::string& key, const std::string& value);
+  // A free catalog entry, stored and read as bytes without conversion. Refused (0, "" when
+  // read): the catalog's own keys (also parts of them, "Leg" of Legal) and those of later
+  // versions, a key whose present value is not text, and setting in an encrypted document.
+  int32_t SetCatalogInformation(const std::string& key, const std::string& value);
+  std::string GetCatalogInformation(const std::string& key);
+  // location 1: an information entry (not one of the six standard ones); 2: a catalog entry as
+  // SetCatalogInformation, in a new stream object with storage 1 (compressed with 2). 0 for
+  // other locations, a refused key or an encrypted document.
+  int32_t StoreCustomData(const std::string& key, const std::string& value, int32_t location, int32_t storage);
+  std::string RetrieveCustomData(const std::string& key, int32_t location);
+  // The XML metadata stream's data (bytes as given); 0 for an encrypted document.
+  int32_t SetDocumentMetadata(const std::string& xml);
+  std::string GetDocumentMetadata();
+  // Element part (0 or 1) of the file identifier: its bytes, or with format 1 as uppercase
+  // hexadecimal digits; "" without /ID (reading never makes one).
+  std::string GetDocumentIdentifier(int32_t part, int32_t format);
+  // option 1 HideToolbar, 2 HideMenubar, 3 HideWindowUI, 4 FitWindow, 5 CenterWindow,
+  // 6 DisplayDocTitle (value 0 or 1), 7 NonFullScreenPageMode (0 UseNone, 1 UseOutlines,
+  // 2 UseThumbs); 0 for others. The other preferences stay.
+  int32_t SetViewerPreferences(int32_t option, int32_t value);
+  // 0 SinglePage, 1 OneColumn, 2 TwoColumnLeft, 3 TwoColumnRight (others 0).
+  int32_t SetPageLayout(int32_t layout);
+  int32_t GetPageLayout();
+  // 0 UseNone, 1 UseOutlines, 2 UseThumbs, 3 FullScreen (others 0).
+  int32_t SetPageMode(int32_t mode);
+  int32_t GetPageMode();
+  // Embeds the file under title; 0 for an empty title, a file that cannot be read (nothing is
+  // changed then) or a title already present. mimeType may be empty.
+  int32_t EmbedFile(const std::string& title, const std::string& fileName, const std::string& mimeType);
+  // The embedded files (the /Names /EmbeddedFiles tree, /Kids included), 1-based in tree
+  // order: the title, the file name (its specification's /UF or /F, "" when it has none) and
+  // the decoded content ("" when the entry holds no readable file).
+  int32_t EmbeddedFileCount();
+  std::string EmbeddedFileTitle(int32_t index);
+  std::string EmbeddedFileName(int32_t index);
+  std::string GetEmbeddedFileContent(int32_t index);
+  // The selected page's rotation, inherited from the page tree when the page has none: 0, 90,
+  // 180 or 270.
+  int32_t PageRotation();
+  // The selected page's own /Rotate becomes angle, a multiple of 90 (0 otherwise).
+  int32_t RotatePage(int32_t angle);
+
+  // ---- optional content (TTessoran_Catalog.cpp) ----
+  // Group handles name optional content groups of the selected document (never 0); every
+  // method checks the handle and returns 0 or "" for one that names no group.
+  // A new group named name (host text); its handle, or 0.
+  int32_t NewOptionalContentGroup(const std::string& name);
+  int32_t OptionalContentGroupCount();
+  // The handle of the index-th (from 1) group of the catalog's list, or 0.
+  int32_t GetOptionalContentGroupID(int32_t index);
+  std::string GetOptionalContentGroupName(int32_t groupHandle);
+  // Makes the selected layer's content so far visible only while the group is on.
+  int32_t SetLayerOptional(int32_t groupHandle);
+
+  // ---- transparency and separation colours of drawing (TTessoran_Catalog.cpp) ----
+  // What is drawn from now on is transparency percent transparent (0..100, 0 otherwise).
+  int32_t SetTransparency(int32_t transparency);
+  // Colours drawing uses from now on, as a tint (0..1) of a separation colour the document
+  // defined (AddSeparationColor); 0 for another name.
+  int32_t SetFillColorSep(const std::string& colorName, double tint);
+  int32_t SetLineColorSep(const std::string& colorName, double tint);
+  int32_t SetTextColorSep(const std::string& colorName, double tint);
+  int32_t SetTextHighlightColorSep(const std::string& colorName, double tint);
+  int32_t SetTextUnderlineColorSep(const std::string& colorName, double tint);
+
   // ---- form data (TTessoran_FormData.cpp) ----
   // One field's value apart from the form.
   struct TFormValue {
@@ -726,6 +836,8 @@ class TTessoran {
     std::vector<std::pair<int32_t, int32_t>> Dests;
     // Captured pages of the document by handle.
     std::vector<std::pair<int32_t, std::shared_ptr<TPDFCapturedPage>>> Captured;
+    // Optional content group handles: (object number, generation) by handle - 1.
+    std::vector<std::pair<int32_t, int32_t>> Groups;
   };
   static constexpr int32_t kDestHandleBase = 0x40000000;
 
@@ -770,6 +882,13 @@ class TTessoran {
   template <class F>
   int32_t EditOutline(int32_t handle, F&& body);
   int32_t LinkedOutline(int32_t handle, std::string_view key);
+  // The (number, generation) of the group a handle names, when it still is a group.
+  bool GroupReference(int32_t groupHandle, int32_t& num, int32_t& gen);
+  int32_t GroupHandle(int32_t num, int32_t gen);
+  // Enters the separation colour in the selected page's resources and calls apply with its
+  // resource name; 0 for a colour the document did not define.
+  template <class F>
+  int32_t DrawWithSeparation(const std::string& colorName, F&& apply);
   // The array a destination handle names now, or none.
   TPDFArray* Destination(int32_t destHandle);
   std::unique_ptr<TPDFDocument> MakeDocument();

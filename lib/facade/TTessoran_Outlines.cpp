@@ -3,6 +3,7 @@
 
 #include "TTessoran.h"
 #include "uPDFDocument.h"
+#include "uPDFDocumentActions.h"
 #include "uPDFNames.h"
 #include "uPDFOutlines.h"
 #include "uPDFPageLabels.h"
@@ -36,14 +37,6 @@ std::string PDFFileName(const std::string& name) {
     if (text.size() >= 4 && text[2] == '/' && text[3] == '/') text.erase(2, 1);
   }
   return text;
-}
-
-// A new action dictionary of the given type (/S).
-TPDFDictionary* NewAction(TPDFStructure& pool, std::string_view type) {
-  TPDFDictionary* action = pool.NewDictionary();
-  action->SetValue(pdfkey::kType, pool.NewName(pdfkey::kAction));
-  action->SetValue(pdfkey::kActionType, pool.NewName(type));
-  return action;
 }
 
 // An item follows its action, not a destination of its own.
@@ -334,6 +327,8 @@ TPDFArray* TTessoran::Destination(int32_t destHandle) {
   const int64_t i = static_cast<int64_t>(destHandle) - kDestHandleBase - 1;
   if (i < 0 || i >= static_cast<int64_t>(e.Dests.size())) return nullptr;
   const auto [num, gen] = e.Dests[static_cast<size_t>(i)];
+  // No object has a negative number: the mark of the open action's destination.
+  if (num < 0) return OpenActionDestination(Doc());
   return ResolveDestination(Doc(), TPDFOutlines(Doc()).Item({num, gen}));
 }
 

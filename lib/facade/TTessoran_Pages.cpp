@@ -215,8 +215,6 @@ constexpr std::string_view kBoxKeys[] = {pdfkey::kMediaBox, pdfkey::kCropBox, pd
                                          pdfkey::kArtBox};
 constexpr int32_t kMediaBoxIndex = 0;
 constexpr int32_t kCropBoxIndex = 1;
-constexpr int32_t kQuarterTurn = 90;
-constexpr int32_t kFullTurn = 360;
 enum TBoxDimension : int32_t { kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight, kBoxRight, kBoxBottom };
 constexpr std::string_view kGroupSpaces[] = {pdfkey::kDeviceRGB, pdfkey::kDeviceCMYK, pdfkey::kDeviceGray};
 
@@ -296,21 +294,6 @@ int32_t TTessoran::HasPageBox(int32_t box) {
   return Guarded(0, [&] {
     if (box < 0 || box >= static_cast<int32_t>(std::size(kBoxKeys))) return 0;
     return BoxArray(Doc().PageTree().CurrentPageDictionary(), box) ? 1 : 0;
-  });
-}
-
-int32_t TTessoran::PageRotation() {
-  return Guarded(0, [&] { return Doc().PageTree().Rotation(); });
-}
-
-int32_t TTessoran::RotatePage(int32_t angle) {
-  if (angle % kQuarterTurn != 0) return 0;
-  return Changing(0, [&] {
-    TPDFDictionary* page = Doc().PageTree().CurrentPageDictionary();
-    if (!page) return 0;
-    const int32_t turned = ((angle % kFullTurn) + kFullTurn) % kFullTurn;
-    page->SetValue(pdfkey::kRotate, Doc().Parser().NewNumber(turned));
-    return 1;
   });
 }
 

@@ -153,8 +153,6 @@ constexpr std::string_view kBBox = "BBox";
 constexpr std::string_view kMatrix = "Matrix";
 constexpr std::string_view kFormType = "FormType";
 constexpr std::string_view kTypeXObject = "XObject";
-// Optional content of a form XObject (8.11.2.1).
-constexpr std::string_view kOC = "OC";
 
 // Group attributes and transparency groups (8.10.3, Table 96; 11.6.6, Table 147).
 constexpr std::string_view kGroupType = "S";
@@ -367,6 +365,85 @@ constexpr std::string_view kSigDate = "M";
 constexpr std::string_view kLocation = "Location";
 constexpr std::string_view kReason = "Reason";
 constexpr std::string_view kContactInfo = "ContactInfo";
+
+// Document-level entries of the catalog (7.7.2, Table 28; later versions' keys too), the
+// name dictionary's trees (7.7.4, Table 31), page layouts and modes, and viewer preferences
+// (12.2, Table 150).
+constexpr std::string_view kVersion = "Version";
+constexpr std::string_view kViewerPreferences = "ViewerPreferences";
+constexpr std::string_view kPageLayout = "PageLayout";
+constexpr std::string_view kPageMode = "PageMode";
+constexpr std::string_view kThreads = "Threads";
+constexpr std::string_view kOpenAction = "OpenAction";
+constexpr std::string_view kCatalogURI = "URI";
+constexpr std::string_view kStructTreeRoot = "StructTreeRoot";
+constexpr std::string_view kMarkInfo = "MarkInfo";
+constexpr std::string_view kLang = "Lang";
+constexpr std::string_view kSpiderInfo = "SpiderInfo";
+constexpr std::string_view kOutputIntents = "OutputIntents";
+constexpr std::string_view kPieceInfo = "PieceInfo";
+constexpr std::string_view kLegal = "Legal";
+constexpr std::string_view kCollection = "Collection";
+constexpr std::string_view kAF = "AF";
+constexpr std::string_view kNeedsRendering = "NeedsRendering";
+constexpr std::string_view kDPartRoot = "DPartRoot";
+constexpr std::string_view kRequirements = "Requirements";
+constexpr std::string_view kDSS = "DSS";
+constexpr std::string_view kNamesJavaScript = "JavaScript";
+constexpr std::string_view kEmbeddedFiles = "EmbeddedFiles";
+constexpr std::string_view kSinglePage = "SinglePage";
+constexpr std::string_view kOneColumn = "OneColumn";
+constexpr std::string_view kTwoColumnLeft = "TwoColumnLeft";
+constexpr std::string_view kTwoColumnRight = "TwoColumnRight";
+constexpr std::string_view kUseNone = "UseNone";
+constexpr std::string_view kUseOutlines = "UseOutlines";
+constexpr std::string_view kUseThumbs = "UseThumbs";
+constexpr std::string_view kFullScreen = "FullScreen";
+constexpr std::string_view kHideToolbar = "HideToolbar";
+constexpr std::string_view kHideMenubar = "HideMenubar";
+constexpr std::string_view kHideWindowUI = "HideWindowUI";
+constexpr std::string_view kFitWindow = "FitWindow";
+constexpr std::string_view kCenterWindow = "CenterWindow";
+constexpr std::string_view kDisplayDocTitle = "DisplayDocTitle";
+constexpr std::string_view kNonFullScreenPageMode = "NonFullScreenPageMode";
+
+// Named actions (12.6.4.11, Table 211) and the document's and pages' trigger events (12.6.3,
+// Tables 195 and 197).
+constexpr std::string_view kActionNamed = "Named";
+constexpr std::string_view kNamedAction = "N";
+constexpr std::string_view kTriggerDocClose = "DC";
+constexpr std::string_view kTriggerWillSave = "WS";
+constexpr std::string_view kTriggerDidSave = "DS";
+constexpr std::string_view kTriggerWillPrint = "WP";
+constexpr std::string_view kTriggerDidPrint = "DP";
+constexpr std::string_view kTriggerPageOpen = "O";
+constexpr std::string_view kTriggerPageClose = "C";
+
+// File specifications (7.11.3, Table 44), embedded file streams and their parameters (7.11.4,
+// Tables 45 and 46), and metadata streams (14.3.2, Table 315).
+constexpr std::string_view kFilespec = "Filespec";
+constexpr std::string_view kFileSpecF = "F";
+constexpr std::string_view kFileSpecUF = "UF";
+constexpr std::string_view kEF = "EF";
+constexpr std::string_view kEmbeddedFile = "EmbeddedFile";
+constexpr std::string_view kParams = "Params";
+constexpr std::string_view kParamsSize = "Size";
+constexpr std::string_view kMetadataXML = "XML";
+
+// Optional content (8.11.2, Table 98; 8.11.4, Tables 100 and 101) and the marked-content tag
+// that makes content optional (8.11.3.2).
+constexpr std::string_view kOCProperties = "OCProperties";
+constexpr std::string_view kOCGs = "OCGs";
+constexpr std::string_view kOCDefault = "D";
+constexpr std::string_view kOrder = "Order";
+constexpr std::string_view kOCG = "OCG";
+constexpr std::string_view kOCName = "Name";
+constexpr std::string_view kOC = "OC";
+
+// Graphics state parameter dictionaries (8.4.5, Table 58).
+constexpr std::string_view kSMask = "SMask";
+constexpr std::string_view kFillAlpha = "ca";
+constexpr std::string_view kStrokeAlpha = "CA";
 
 // The mark of a content stream this library made and may draw into: /LC /Kavo.
 constexpr std::string_view kLibraryContentKey = "LC";
