@@ -393,6 +393,10 @@ class TTessoran {
   // rectangle (measurement units and origin); rotated by angle degrees about the top left.
   int32_t DrawCapturedPage(int32_t captured, double left, double top, double width, double height);
   int32_t DrawRotatedCapturedPage(int32_t captured, double left, double top, double width, double height, double angle);
+  // The captured page shows only while the optional content group (a handle of the catalog
+  // block's NewOptionalContentGroup or GetOptionalContentGroupID) is on; 0 when either handle
+  // is not one of the selected document's, or the captured page is no stream.
+  int32_t SetCapturedPageOptional(int32_t captured, int32_t groupHandle);
   // A push button's icon (which: 0 normal, 1 rollover, 2 down) becomes the captured page; 0 for
   // another which, a handle that is not a captured page of the selected document, or a field
   // that cannot take it.

@@ -185,6 +185,20 @@ int32_t TTessoran::DrawRotatedCapturedPage(int32_t captured, double left, double
   });
 }
 
+int32_t TTessoran::SetCapturedPageOptional(int32_t captured, int32_t groupHandle) {
+  return Changing(0, [&] {
+    TPDFCapturedPage* page = FindCaptured(captured);
+    int32_t num = 0, gen = 0;
+    if (!page || !GroupReference(groupHandle, num, gen)) return 0;
+    TPDFIndObj* slot = Doc().FindObject(page->ObjNum, page->GenNum);
+    TPDFObject* value = slot ? slot->GetValue() : nullptr;
+    TPDFStream* form = value ? value->AsStream() : nullptr;
+    if (!form) return 0;
+    form->Dict->SetValue(pdfkey::kOC, Doc().Parser().NewReference(num, gen));
+    return 1;
+  });
+}
+
 int32_t TTessoran::SetFormFieldIcon(int32_t index, int32_t which, int32_t captured) {
   if (which < 0 || which >= static_cast<int32_t>(std::size(kIconKeys))) return 0;
   TPDFCapturedPage* page = Guarded(static_cast<TPDFCapturedPage*>(nullptr), [&] { return FindCaptured(captured); });

@@ -13,6 +13,7 @@
 
 #include "TTessoran.h"
 #include "uPDFDocument.h"
+#include "uPDFPageTree.h"
 
 namespace fs = std::filesystem;
 
@@ -162,9 +163,31 @@ TEST(PageCopyFacadeTest, CaptureAndDraw) {
   const std::string content = PageContent(lib, 1);
   EXPECT_NE(content.find("/KavoXO"), std::string::npos) << content;
   EXPECT_NE(content.find(" Do"), std::string::npos);
+  // Optional: the form XObject names the group; unknown handles change nothing.
+  const int32_t group = lib.NewOptionalContentGroup("Stamp");
+  ASSERT_NE(group, 0);
+  EXPECT_EQ(lib.SetCapturedPageOptional(captured + 1000, group), 0);
+  EXPECT_EQ(lib.SetCapturedPageOptional(captured, group + 1000), 0);
+  ASSERT_EQ(lib.SetCapturedPageOptional(captured, group), 1);
+  TPDFDocument saved;
+  ASSERT_TRUE(saved.LoadFromString(lib.SaveToString()));
+  TPDFDictionary* xobjects = nullptr;
+  saved.PageTree().SelectPage(1);
+  if (TPDFDictionary* page = saved.PageTree().CurrentPageDictionary())
+    if (TPDFDictionary* resources = page->GetDictionary("Resources")) xobjects = resources->GetDictionary("XObject");
+  ASSERT_NE(xobjects, nullptr);
+  bool optional = false;
+  for (const auto& [key, value] : xobjects->Entries()) {
+    TPDFObject* resolved = value && value->Kind() == TPDFKind::IndRef ? static_cast<TPDFIndRef*>(value)->Resolve() : value;
+    TPDFStream* form = resolved ? resolved->AsStream() : nullptr;
+    TPDFDictionary* oc = form ? form->Dict->GetDictionary("OC") : nullptr;
+    optional = optional || (oc && oc->GetText("Name") == "Stamp");
+  }
+  EXPECT_TRUE(optional);
   // Another document does not know the handle.
   MakePages(lib, 1);
   EXPECT_EQ(lib.DrawCapturedPage(captured, 0, 400, 306, 396), 0);
+  EXPECT_EQ(lib.SetCapturedPageOptional(captured, group), 0);
 }
 
 TEST(PageCopyFacadeTest, FormFieldIconTakesACapturedPage) {
