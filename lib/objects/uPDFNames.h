@@ -146,6 +146,7 @@ constexpr std::string_view kSubtype = "Subtype";
 constexpr std::string_view kSubtypeForm = "Form";
 constexpr std::string_view kBBox = "BBox";
 constexpr std::string_view kMatrix = "Matrix";
+constexpr std::string_view kFormType = "FormType";
 
 // Fonts (9.6.2, Table 111; 9.7.4, Table 117; 9.7.6, Table 121), their descriptors (9.8,
 // Tables 122 and 124) and CID system information (9.7.3, Table 116).
