@@ -185,10 +185,11 @@ TEST_F(DirectAccessTest, CaptureAndDrawPages) {
   EXPECT_EQ(Lib.DAGetPageContent(h, second), shared);
 
   ASSERT_EQ(Lib.DADrawCapturedPage(h, captured, 10, 90, 100, 50, second), 1);
-  ASSERT_EQ(Lib.DADrawCapturedPage(h, captured, 0, 100, 200, 100, second), 1);
-  EXPECT_EQ(Lib.DAGetPageContent(h, second), "q\n" + shared +
+  ASSERT_EQ(Lib.DADrawCapturedPage(h, captured, 100, 50, 100, 50, second), 1);
+  // Each drawing wraps what came before it; the name is given once.
+  EXPECT_EQ(Lib.DAGetPageContent(h, second), "q\nq\n" + shared +
                                                  "Q\nq 0.50000 0 0 0.50000 10.00000 40.00000 cm /KavoCap1 Do Q\n"
-                                                 "q 1.00000 0 0 1.00000 0.00000 0.00000 cm /KavoCap1 Do Q\n");
+                                                 "Q\nq 0.50000 0 0 0.50000 100.00000 0.00000 cm /KavoCap1 Do Q\n");
   const fs::path out = Dir / "drawn.pdf";
   ASSERT_EQ(Lib.DASaveAsFile(h, out.string()), 1);
   TTessoran reader;
@@ -196,9 +197,12 @@ TEST_F(DirectAccessTest, CaptureAndDrawPages) {
   EXPECT_EQ(reader.PageCount(), 2);
   // The page's own text and the captured page's, twice: the inherited font is still found.
   const int words = WordCount(out.string(), "Shared");
-  if (words >= 0) EXPECT_EQ(words, 4);  // page 2's own text, two drawings, and the flat page
-  if (std::system("qpdf --version >/dev/null 2>&1") == 0)
+  if (words >= 0) {
+    EXPECT_EQ(words, 3);  // page 2's own text and two drawings
+  }
+  if (std::system("qpdf --version >/dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("timeout 60 qpdf --check '" + out.string() + "' >/dev/null 2>&1").c_str()), 0);
+  }
 }
 
 // In an encrypted file the new streams are encrypted with the file's key, and what was drawn
@@ -213,7 +217,7 @@ TEST_F(DirectAccessTest, CaptureInAnEncryptedFile) {
   const int32_t first = Lib.DAFindPage(h, 1), second = Lib.DAFindPage(h, 2);
   const int32_t captured = Lib.DACapturePage(h, first);
   ASSERT_NE(captured, 0);
-  ASSERT_EQ(Lib.DADrawCapturedPage(h, captured, 0, 100, 200, 100, second), 1);
+  ASSERT_EQ(Lib.DADrawCapturedPage(h, captured, 100, 50, 100, 50, second), 1);
   const int32_t again = Lib.DACapturePageEx(h, second, 1);  // no crop box: the media box
   ASSERT_NE(again, 0);
   const int32_t fresh = Lib.DANewPage(h);
@@ -227,10 +231,13 @@ TEST_F(DirectAccessTest, CaptureInAnEncryptedFile) {
   EXPECT_EQ(reader.PageCount(), 2);
   // The new page shows the second page as it was drawn: its own text and the first page's.
   const int words = WordCount(out.string(), "Shared", "user");
-  if (words >= 0) EXPECT_EQ(words, 2);
-  if (std::system("qpdf --version >/dev/null 2>&1") == 0)
+  if (words >= 0) {
+    EXPECT_EQ(words, 2);
+  }
+  if (std::system("qpdf --version >/dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("timeout 60 qpdf --password=user --check '" + out.string() + "' >/dev/null 2>&1").c_str()),
               0);
+  }
 }
 
 TEST_F(DirectAccessTest, FileOperationCodes) {
