@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Open, set the field field0001, save: tessoran fill against cp, pdftk fill_form and pikepdf.
+"""Open, set the field field0001, save: tessoran fill (full and incremental) against cp, pdftk fill_form and pikepdf.
 
 Usage: compare_fill.py TESSORAN [PDF ...]   (PDFs default to bench-data/many-objects.pdf and
 bench-data/big-images.pdf, made by /usr/bin/python3 ../shared/tools/gen_bench_pdfs.py bench-data/)
@@ -60,6 +60,7 @@ def main():
             print(os.path.basename(pdf))
             commands = {
                 "tessoran fill": [tool, "fill", pdf, "-o", out, FIELD + "=" + VALUE],
+                "tessoran fill --incremental": [tool, "fill", "--incremental", pdf, "-o", out, FIELD + "=" + VALUE],
                 "cp": ["cp", pdf, out],
                 "pdftk fill_form": ["pdftk", pdf, "fill_form", data, "output", out],
                 "pikepdf": ["/usr/bin/python3", "-c", PIKEPDF_FILL, pdf, out, FIELD, VALUE],
@@ -68,10 +69,10 @@ def main():
             for name, args in commands.items():
                 results[name] = measured(args)
                 if results[name]:
-                    print("  %-16s %8.3f s %8.1f MB" % (name, *results[name]))
+                    print("  %-28s %8.3f s %8.1f MB" % (name, *results[name]))
             ours = results["tessoran fill"]
             if ours:
-                for name in ("cp", "pdftk fill_form", "pikepdf"):
+                for name in ("tessoran fill --incremental", "cp", "pdftk fill_form", "pikepdf"):
                     if results[name]:
                         print("  %s / tessoran: time %.2fx, memory %.2fx" % (name, results[name][0] / ours[0],
                                                                           results[name][1] / ours[1]))

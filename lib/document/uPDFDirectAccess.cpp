@@ -3,8 +3,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "uPDFPageTree.h"
+#include "uPDFParser.h"
+#include "uPDFTextUtils.h"
+
+using namespace tessoran;
 
 namespace {
 
@@ -12,6 +17,20 @@ constexpr double kNewPageWidth = 612;
 constexpr double kNewPageHeight = 792;
 constexpr int32_t kQuarterTurn = 90;
 constexpr int32_t kFullTurn = 360;
+constexpr std::string_view kCapturedName = "KavoCap";  // + a number: a captured page in a page's resources
+constexpr int kCaptureDecimals = 5;
+
+// The four numbers of a box array, or false when it has fewer or one is not a number.
+bool BoxNumbers(TPDFObject* value, double (&box)[4]) {
+  TPDFArray* a = value ? value->AsArray() : nullptr;
+  if (!a || a->Count() < 4) return false;
+  for (int i = 0; i < 4; ++i) {
+    TPDFObject* v = a->ItemResolved(i);
+    if (!v || v->Kind() != TPDFKind::Numeric || !std::isfinite(static_cast<TPDFNumeric*>(v)->Value)) return false;
+    box[i] = static_cast<TPDFNumeric*>(v)->Value;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -203,6 +222,111 @@ TBytes TPDFDirectAccess::PageContent(int32_t page) {
     if (text.empty() || text.back() != '\n') text.push_back('\n');
   }
   return text;
+}
+
+TPDFIndRef* TPDFDirectAccess::NewStreamObject(const TBytes& data, TPDFDictionary* dict) {
+  TPDFStream* stream = Doc_.Parser().NewStream(TBytes());
+  if (dict) stream->SetDictionary(dict);
+  stream->SetData(data, true);
+  return Doc_.AddObjectRef(stream);
+}
+
+int32_t TPDFDirectAccess::CapturePage(int32_t page, bool cropBox) {
+  TPDFDictionary* dict = Page(page);
+  double box[4];
+  // Everything is checked before anything changes: a failed capture loses nothing.
+  const bool boxed = dict && ((cropBox && BoxNumbers(Inherited(dict, pdfkey::kCropBox), box)) ||
+                              BoxNumbers(Inherited(dict, pdfkey::kMediaBox), box));
+  if (!boxed || PageNumber(dict) < 1 || box[2] == box[0] || box[3] == box[1] || !Doc_.BeginChange()) return 0;
+  const TBytes content = PageContent(page);  // also decrypts what the page reaches
+  TPDFStructure& pool = Doc_.Parser();
+  TPDFDictionary* form = pool.NewDictionary();
+  form->SetValue(pdfkey::kType, pool.NewName(pdfkey::kXObject));
+  form->SetValue(pdfkey::kSubtype, pool.NewName(pdfkey::kSubtypeForm));
+  form->SetValue(pdfkey::kFormType, pool.NewNumber(1));
+  TPDFArray* bbox = pool.NewArray();
+  for (double v : box) bbox->Add(pool.NewNumber(v));
+  form->SetValue(pdfkey::kBBox, bbox);
+  if (TPDFObject* resources = Inherited(dict, pdfkey::kResources); resources && resources->AsDictionary())
+    if (TPDFObject* copy = pool.Parse(resources->ToText())) form->SetValue(pdfkey::kResources, copy);
+  TPDFIndRef* ref = NewStreamObject(content, form);
+  if (!HidePage(page)) return 0;
+  Captured_[ref->RefNum] = ref->RefGen;
+  return ref->RefNum;
+}
+
+TPDFStream* TPDFDirectAccess::Captured(int32_t captured) {
+  const auto it = Captured_.find(captured);
+  if (it == Captured_.end()) return nullptr;
+  TPDFIndObj* slot = Doc_.FindObject(it->first, it->second);
+  TPDFObject* value = slot ? slot->GetValue() : nullptr;
+  return value ? value->AsStream() : nullptr;
+}
+
+bool TPDFDirectAccess::DrawCapturedPage(int32_t captured, double left, double top, double width, double height,
+                                        int32_t page) {
+  TPDFStream* form = Captured(captured);
+  TPDFDictionary* dict = Page(page);
+  const int32_t n = dict ? PageNumber(dict) : 0;
+  double box[4];
+  if (!form || n < 1 || !BoxNumbers(form->Dict->GetValue(pdfkey::kBBox, true), box) || box[2] == box[0] ||
+      box[3] == box[1] || !std::isfinite(left) || !std::isfinite(top) || !std::isfinite(width) ||
+      !std::isfinite(height) || !Doc_.BeginChange())
+    return false;
+  const double sx = width / (box[2] - box[0]);
+  const double sy = height / (box[3] - box[1]);
+  const double tx = left - box[0] * sx;
+  const double ty = top - height - box[1] * sy;
+
+  // The page's own resources: a copy of the inherited ones when it has none, so that its
+  // content keeps finding its fonts and images.
+  TPDFPageTree& tree = Doc_.PageTree();
+  tree.SelectPage(n);
+  TPDFDictionary* resources = tree.CurrentPageDictionary() == dict ? tree.OwnResources() : nullptr;
+  if (!resources) return false;
+  TPDFStructure& pool = Doc_.Parser();
+  TPDFDictionary* xobjects = resources->GetDictionary(pdfkey::kXObject);
+  if (!xobjects) {
+    xobjects = pool.NewDictionary();
+    resources->SetValue(pdfkey::kXObject, xobjects);
+  }
+  std::string name;
+  int64_t highest = 0;
+  for (const auto& [key, value] : xobjects->Entries()) {
+    if (!key || !value) continue;
+    if (value->Kind() == TPDFKind::IndRef && static_cast<TPDFIndRef*>(value)->RefNum == captured) name = key->Value;
+    const std::string_view k = key->Value;
+    int32_t number = 0;
+    if (k.substr(0, kCapturedName.size()) == kCapturedName && ParseInt32(k.substr(kCapturedName.size()), number))
+      highest = std::max<int64_t>(highest, number);
+  }
+  if (name.empty()) {
+    name = std::string(kCapturedName) + std::to_string(highest + 1);
+    xobjects->SetValue(name, pool.NewReference(captured, Captured_[captured]));
+  }
+
+  // The content so far between q and Q, then the drawing.
+  TPDFArray* contents = pool.NewArray();
+  TPDFObject* old = dict->GetValue(pdfkey::kContents, false);
+  TPDFObject* resolved = dict->GetValue(pdfkey::kContents, true);
+  if (TPDFArray* a = resolved ? resolved->AsArray() : nullptr) {
+    for (int i = 0; i < a->Count(); ++i)
+      if (TPDFObject* item = a->ItemAt(i); item && item->Kind() == TPDFKind::IndRef)
+        contents->Add(
+            pool.NewReference(static_cast<TPDFIndRef*>(item)->RefNum, static_cast<TPDFIndRef*>(item)->RefGen));
+  } else if (old && old->Kind() == TPDFKind::IndRef) {
+    contents->Add(pool.NewReference(static_cast<TPDFIndRef*>(old)->RefNum, static_cast<TPDFIndRef*>(old)->RefGen));
+  }
+  std::string drawing;
+  if (contents->Count() > 0) {
+    contents->Insert(0, NewStreamObject("q\n", nullptr));
+    drawing = "Q\n";
+  }
+  drawing += "q " + FormatFixed(sx, kCaptureDecimals) + " 0 0 " + FormatFixed(sy, kCaptureDecimals) + " " +
+             FormatFixed(tx, kCaptureDecimals) + " " + FormatFixed(ty, kCaptureDecimals) + " cm /" + name + " Do Q\n";
+  contents->Add(NewStreamObject(drawing, nullptr));
+  dict->SetValue(pdfkey::kContents, contents);
+  return true;
 }
 
 TBytes TPDFDirectAccess::Information(std::string_view key) {

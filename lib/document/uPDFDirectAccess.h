@@ -53,6 +53,17 @@ class TPDFDirectAccess {
   // The decoded data of the page's content streams, each ended by a line break so that the
   // last operator of one stream and the first of the next stay apart; empty for no page.
   TBytes PageContent(int32_t page);
+  // The page becomes a form XObject of its content (compressed), a copy of its effective
+  // resources and its media box (its crop box with cropBox, the media box when it has none),
+  // and leaves the page tree. The XObject's handle, or 0 for no page or a box without area.
+  // The page's content streams stay as they are: other pages may share them.
+  int32_t CapturePage(int32_t page, bool cropBox = false);
+  // Draws a captured page (a handle CapturePage gave) on a page, its box mapped onto the
+  // rectangle from left to left + width and from top - height to top. The page's content so
+  // far is wrapped in q ... Q, so that a state it leaves behind cannot change the drawing, and
+  // the page keeps the resources it inherited. False for an unknown handle or page, a box
+  // without area or a rectangle that is not finite.
+  bool DrawCapturedPage(int32_t captured, double left, double top, double width, double height, int32_t page);
   // The information entry as PDF text bytes (decrypted); empty when missing.
   TBytes Information(std::string_view key);
   // Sets the information entry to a PDF text string (the bytes given), creating the
@@ -71,8 +82,11 @@ class TPDFDirectAccess {
   int32_t Handle(int32_t n);
   double BoxDimension(int32_t page, int index);
   TPDFObject* Inherited(TPDFDictionary* page, std::string_view key);
+  TPDFStream* Captured(int32_t captured);
+  TPDFIndRef* NewStreamObject(const TBytes& data, TPDFDictionary* dict);
 
   std::string Path_;
   TPDFDocument Doc_;
   std::map<int32_t, int32_t> Pages_;  // handed-out page object number -> generation
+  std::map<int32_t, int32_t> Captured_;  // captured pages' XObjects: number -> generation
 };

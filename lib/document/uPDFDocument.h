@@ -67,6 +67,9 @@ class TPDFOutput {
  public:
   virtual ~TPDFOutput() = default;
   virtual void Write(std::string_view bytes) = 0;
+  // The first bytes.size() bytes of the open file fd, which hold bytes: an output that is a file
+  // copies them in the kernel, so that a large source is not paged into the process.
+  virtual void WriteFileBytes(int fd, std::string_view bytes) { Write(bytes); }
   int64_t Position() const { return Written_; }
 
  protected:
@@ -346,6 +349,8 @@ class TPDFDocument {
                                 bool (TPDFDocument::*save)(TPDFOutput&));
   void PrepareLoad();
   bool Load(std::string_view password);
+  // Loads the bytes already held again (a mapped file stays mapped).
+  bool Reload(std::string_view password);
   bool LoadSteps(std::string_view password, bool& opened);
   void OpenSecurity(std::string_view password);
   bool CheckHeader();
@@ -353,7 +358,7 @@ class TPDFDocument {
   // Removes the entries that describe the source's own cross-reference data from a trailer.
   static void DropCrossReferenceKeys(TPDFDictionary& trailer);
   // Replaces the store by one slot per in-use item (values of the old slots are released).
-  void BuildStore(const std::vector<int32_t>& boundaries);
+  void BuildStore(const std::vector<int64_t>& boundaries);
   // ---- damaged files (uPDFDocument_Repair.cpp) ----
   // Every in-use entry holds its object's header; entries counted from the header of a file
   // with a prefix are moved by it.
@@ -418,8 +423,8 @@ class TPDFDocument {
   bool TrailerTaken_ = false;
   int32_t HeaderOffset_ = 0;         // where "%PDF-" starts
   bool TableDamaged_ = false;        // the reader skipped or distrusted something
-  std::vector<int32_t> TableBoundaries_;
-  std::vector<std::pair<int32_t, int32_t>> TableXRefStreams_;  // (number, offset) of the streams read
+  std::vector<int64_t> TableBoundaries_;
+  std::vector<std::pair<int32_t, int64_t>> TableXRefStreams_;  // (number, offset) of the streams read
   bool Repaired_ = false;
   bool ScanSawPages_ = false;        // a repair scan met page objects
   bool Unreadable_ = false;          // see TPDFSaveRefusal::Unreadable

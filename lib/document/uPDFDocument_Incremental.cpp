@@ -118,7 +118,7 @@ bool TPDFDocument::SaveIncrementalTo(TPDFOutput& out) {
     if (FontFallback_) FontFallback_->Flush();
 
     const std::string_view source = Source_.View();
-    out.Write(source);
+    out.WriteFileBytes(Source_.MappedFd(), source);
     // The first object of the update must start on a line of its own.
     if (!EndsWithLineEnd(source)) out.Write("\n");
     const TPDFSecurityState state = Security_->State(*this);

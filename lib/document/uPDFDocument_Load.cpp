@@ -22,11 +22,11 @@ constexpr size_t kVersionBytes = 10;   // bytes read after the marker for the ve
 constexpr size_t kPSMarkerArea = 20;   // "PDF-" is looked for this far behind "%!PS-Adobe-"
 constexpr size_t kDamagedMarkerArea = 5;  // "PDF-" without its "%" counts at the start of a file
 constexpr size_t kLinearizedArea = 1024;
-// Offsets are 32-bit signed throughout.
-constexpr size_t kMaxSourceBytes = static_cast<size_t>(INT32_MAX);
+// Offsets are 64-bit; the ceiling keeps a mapping within what a machine can address.
+constexpr size_t kMaxSourceBytes = size_t(1) << 40;
 
 constexpr const char* kNotAPDF = "not a PDF file";
-constexpr const char* kTooLarge = "too large: files of 2 GiB or more cannot be read";
+constexpr const char* kTooLarge = "too large: files of 1 TiB or more cannot be read";
 constexpr const char* kBeyondRepair = "damaged beyond repair: no usable cross-reference data and no catalog";
 
 // Entries that describe the source's own cross-reference data; a saved file has a single
@@ -141,6 +141,14 @@ bool TPDFDocument::LoadFromString(TBytes bytes, std::string_view password) {
   return Load(password);
 }
 
+bool TPDFDocument::Reload(std::string_view password) {
+  TPDFSourceBytes kept;
+  kept.TakeFrom(Source_);
+  PrepareLoad();
+  Source_.TakeFrom(kept);
+  return Load(password);
+}
+
 bool TPDFDocument::Load(std::string_view password) {
   bool ok = false;
   bool opened = false;
@@ -204,7 +212,7 @@ bool TPDFDocument::CheckHeader() { return ReadHeader(Source_.View(), Version, He
 bool TPDFDocument::ReadCrossReference() {
   TPDFXRefReader reader(Source_.View(), HeaderOffset_);
   reader.DecodeLimit = DecodeLimit_;
-  reader.OnEntry = [this](int32_t num, int32_t second, char kind, int32_t third) {
+  reader.OnEntry = [this](int32_t num, int64_t second, char kind, int32_t third) {
     if (kind != kXRefInUse && kind != kXRefCompressed) return;
     // Object number 0 heads the free list and never names an object (ISO 32000-1, 7.5.4).
     if (num <= 0) return;
@@ -224,7 +232,7 @@ bool TPDFDocument::ReadCrossReference() {
       item.GenNum = third;
     } else {
       item.Compressed = true;
-      item.ContainerNum = second;
+      item.ContainerNum = static_cast<int32_t>(second);  // the reader keeps it within 32 bits
       item.Index = third;
     }
     XRefItems_.push_back(item);
@@ -249,7 +257,7 @@ bool TPDFDocument::ReadCrossReference() {
   return ok;
 }
 
-void TPDFDocument::BuildStore(const std::vector<int32_t>& boundaries) {
+void TPDFDocument::BuildStore(const std::vector<int64_t>& boundaries) {
   std::vector<const TXRefItem*> items;
   items.reserve(XRefItems_.size());
   for (const TXRefItem& item : XRefItems_)
@@ -283,7 +291,7 @@ void TPDFDocument::BuildStore(const std::vector<int32_t>& boundaries) {
     if (item.GenNum < 0) continue;
     auto slot = std::make_unique<TPDFIndObj>(this, item.ObjNum, item.GenNum);
     slot->SourceOffset = item.Offset;
-    slot->SourceLength = static_cast<int32_t>(std::max<int64_t>(0, end - item.Offset));
+    slot->SourceLength = std::max<int64_t>(0, end - item.Offset);
     slot->Compressed = item.Compressed;
     slot->FromSource = true;
     if (item.Compressed) HasMembers_ = true;

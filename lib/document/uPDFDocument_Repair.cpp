@@ -46,11 +46,11 @@ bool TPDFDocument::EntriesSound() {
     for (const TXRefItem& item : XRefItems_) {
       if (!item.InUse || item.Compressed) continue;
       plain += holdsHeader(item.Offset, item, true);
-      shifted += holdsHeader(int64_t{item.Offset} + HeaderOffset_, item, true);
+      shifted += holdsHeader(item.Offset + HeaderOffset_, item, true);
     }
     if (shifted > plain)
       for (TXRefItem& item : XRefItems_)
-        if (item.InUse && !item.Compressed && int64_t{item.Offset} + HeaderOffset_ <= INT32_MAX) item.Offset += HeaderOffset_;
+        if (item.InUse && !item.Compressed) item.Offset += HeaderOffset_;
   }
   std::unordered_set<int32_t> direct;
   bool sound = true;
@@ -159,7 +159,7 @@ bool TPDFDocument::Repair(std::string_view password) {
     TXRefItem item;
     item.ObjNum = o.Num;
     item.GenNum = o.Gen;
-    item.Offset = static_cast<int32_t>(o.Offset);
+    item.Offset = o.Offset;
     item.InUse = true;
     defs.emplace_back(o.Offset, item);
   }

@@ -16,8 +16,7 @@ TPDFPasswordResult TPDFDocument::SetPassword(std::string_view password) {
     // What was parsed while the document was locked stays as it was read: members of object
     // streams came out as null objects, and a catalog among them was replaced. Reading the
     // source again gives every object its chance.
-    TBytes bytes(Source_.View());
-    LoadFromString(std::move(bytes), password);
+    Reload(password);
   } else {
     Security_->OpenWithPassword(*this, password);
   }

@@ -150,7 +150,7 @@ bool TPDFDocument::SaveTo(TPDFOutput& out) {
       int32_t gen = 0;
       WriteObject(out, slot, state, gen);
       TXRefItem& item = XRefItems_[static_cast<size_t>(slot.ObjNum)];
-      item.Offset = static_cast<int32_t>(offset);
+      item.Offset = offset;
       item.GenNum = gen;
       item.InUse = true;
     }

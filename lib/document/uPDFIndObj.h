@@ -21,7 +21,7 @@ bool SplitObjectText(std::string_view text, int32_t num, int32_t gen, std::strin
 struct TXRefItem {
   int32_t ObjNum = 0;
   int32_t GenNum = 0;       // 0 for object-stream members
-  int32_t Offset = 0;       // in the source (loader) or in the output (writer); 0 for members
+  int64_t Offset = 0;       // in the source (loader) or in the output (writer); 0 for members
   bool InUse = false;
   bool Compressed = false;  // member of an object stream
   int32_t ContainerNum = 0; // object stream holding a member
@@ -41,8 +41,8 @@ class TPDFIndObj {
   // parsing (a stream /Length naming its own object) ends instead of recursing.
   bool Parsed = false;
   TPDFObject* Value = nullptr;  // held; owned by the document's pool
-  int32_t SourceOffset = 0;
-  int32_t SourceLength = 0;
+  int64_t SourceOffset = 0;
+  int64_t SourceLength = 0;
   bool Decrypted = false;  // the value is in plain form
   bool Unloaded = false;   // Text holds the object's complete text instead of a value
   TBytes Text;

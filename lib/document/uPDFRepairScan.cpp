@@ -199,7 +199,7 @@ TRepairScan tessoran::ScanForObjects(std::string_view s, int32_t maxNumber) {
     next = events.Next();
     if (e.Pos < skipUntil) continue;
     const size_t windowEnd = next.Kind == TEventKind::End ? s.size() : std::max(next.Pos, e.KeywordEnd);
-    if (e.Pos <= static_cast<size_t>(INT32_MAX)) scan.Boundaries.push_back(static_cast<int32_t>(e.Pos));
+    scan.Boundaries.push_back(static_cast<int64_t>(e.Pos));
     if (e.Kind == TEventKind::Trailer) scan.Trailers.push_back({static_cast<int64_t>(e.KeywordEnd), static_cast<int64_t>(windowEnd)});
     if (e.Kind != TEventKind::Header) continue;
     TScannedObject object;

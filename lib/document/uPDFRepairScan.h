@@ -38,7 +38,7 @@ struct TRepairScan {
   std::vector<TScannedTrailer> Trailers;  // in file order
   // Where object spans end: every header kept and every "xref" and "trailer" keyword outside
   // stream data, sorted.
-  std::vector<int32_t> Boundaries;
+  std::vector<int64_t> Boundaries;
   bool SawPage = false;       // a dictionary of /Type /Page, also one defined again later
   bool AboveLimit = false;    // a header numbered above maxNumber
 };

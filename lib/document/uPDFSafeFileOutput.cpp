@@ -292,6 +292,32 @@ void TPDFSafeFileOutput::Write(std::string_view bytes) {
   Written_ += static_cast<int64_t>(bytes.size());
 }
 
+void TPDFSafeFileOutput::WriteFileBytes(int fd, std::string_view bytes) {
+  if (Fd_ < 0 || fd < 0) return Write(bytes);
+  try {
+    FlushBuffer();
+  } catch (const std::system_error& e) {
+    Fail(e.code().value());
+    throw std::runtime_error(Error_);
+  }
+  loff_t from = 0;
+  const loff_t size = static_cast<loff_t>(bytes.size());
+  while (from < size) {
+    const ssize_t n = ::copy_file_range(fd, &from, Fd_, nullptr, static_cast<size_t>(size - from), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0) {
+      Written_ += n;
+      continue;
+    }
+    if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+      Fail(errno);
+      throw std::runtime_error(Error_);
+    }
+    break;  // no kernel copy between these files (or the file got shorter): the rest by hand
+  }
+  if (from < size) Write(bytes.substr(static_cast<size_t>(from)));
+}
+
 bool TPDFSafeFileOutput::Commit() {
   if (Fd_ < 0) return false;
   try {

@@ -29,6 +29,7 @@ class TPDFSafeFileOutput final : public TPDFOutput {
   bool IsOpen() const { return Fd_ >= 0; }
   // Throws (with Error set) when the bytes cannot be written.
   void Write(std::string_view bytes) override;
+  void WriteFileBytes(int fd, std::string_view bytes) override;
   bool Commit();
   // Why opening, writing or committing failed, as the system says it ("No space left on
   // device"); empty while nothing failed.

@@ -6,26 +6,50 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <utility>
 
 namespace {
-constexpr size_t kHugePage = size_t(2) << 20;
+// Below this a file is read: a mapping's page faults cost more than one read of a small file.
+constexpr size_t kMapThreshold = size_t(4) << 20;
+
+bool ReadAll(int fd, char* into, size_t size, size_t& got) {
+  got = 0;
+  while (got < size) {
+    ssize_t r = ::read(fd, into + got, size - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;  // a file that shrank meanwhile is taken as it is now
+    got += static_cast<size_t>(r);
+  }
+  return true;
+}
 }  // namespace
 
-void TPDFSourceBytes::FreeBlock() {
-  std::free(Block_);
-  Block_ = nullptr;
-  BlockSize_ = 0;
+void TPDFSourceBytes::Unmap() {
+  if (Map_) ::munmap(const_cast<char*>(Map_), MapSize_);
+  if (MapFd_ >= 0) ::close(MapFd_);
+  Map_ = nullptr;
+  MapSize_ = 0;
+  MapFd_ = -1;
 }
 
 void TPDFSourceBytes::Clear() {
-  FreeBlock();
+  Unmap();
   std::string().swap(Text_);
 }
 
 void TPDFSourceBytes::Assign(std::string&& bytes) {
   Clear();
   Text_ = std::move(bytes);
+}
+
+void TPDFSourceBytes::TakeFrom(TPDFSourceBytes& other) {
+  if (&other == this) return;
+  Clear();
+  Text_.swap(other.Text_);
+  std::swap(Map_, other.Map_);
+  std::swap(MapSize_, other.MapSize_);
+  std::swap(MapFd_, other.MapFd_);
 }
 
 bool TPDFSourceBytes::ReadFile(const std::string& path, size_t maxSize) {
@@ -36,20 +60,20 @@ bool TPDFSourceBytes::ReadFile(const std::string& path, size_t maxSize) {
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
             static_cast<size_t>(st.st_size) <= maxSize;
   const size_t size = ok ? static_cast<size_t>(st.st_size) : 0;
-  if (ok && size > 0) {
-    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-    Block_ = static_cast<char*>(size >= kHugePage ? std::aligned_alloc(kHugePage, rounded) : std::malloc(size));
-    ok = Block_ != nullptr;
-    if (ok && size >= kHugePage) ::madvise(Block_, rounded, MADV_HUGEPAGE);
-    size_t got = 0;
-    while (ok && got < size) {
-      ssize_t r = ::read(fd, Block_ + got, size - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) ok = false;
-      if (r <= 0) break;  // a file that shrank meanwhile is taken as it is now
-      got += static_cast<size_t>(r);
+  if (ok && size >= kMapThreshold) {
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map != MAP_FAILED) {
+      Map_ = static_cast<const char*>(map);
+      MapSize_ = size;
+      MapFd_ = ::dup(fd);  // O_CLOEXEC is not inherited by dup
+      if (MapFd_ >= 0) ::fcntl(MapFd_, F_SETFD, FD_CLOEXEC);
     }
-    BlockSize_ = got;
+  }
+  if (ok && size > 0 && !Map_) {
+    Text_.resize(size);
+    size_t got = 0;
+    ok = ReadAll(fd, Text_.data(), size, got);
+    Text_.resize(got);
   }
   const int error = errno;
   ::close(fd);
@@ -73,13 +97,7 @@ bool TPDFSourceBytes::ReadHead(const std::string& path, size_t count, std::strin
     fileSize = static_cast<size_t>(st.st_size);
     head.resize(count);
     size_t got = 0;
-    while (got < count) {
-      ssize_t r = ::read(fd, head.data() + got, count - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) ok = false;
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
-    }
+    ok = ReadAll(fd, head.data(), count, got);
     head.resize(got);
   }
   const int error = errno;

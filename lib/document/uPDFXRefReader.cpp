@@ -34,11 +34,39 @@ int32_t NumberOr(std::string_view text, int32_t def) {
   return ParseInt32(text, v) ? v : def;
 }
 
+// Unsigned decimal text as a file offset; false for anything else or a number past any file.
+bool ParseOffset(std::string_view text, int64_t& value) {
+  if (text.empty() || text.size() > 15) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    v = v * 10 + (c - '0');
+  }
+  value = v;
+  return true;
+}
+
+// A numeric value as a file offset (any integer a double holds exactly); -1 when it is none.
+int64_t OffsetOf(const TPDFObject* v) {
+  if (!v || v->Kind() != TPDFKind::Numeric) return -1;
+  const double x = static_cast<const TPDFNumeric*>(v)->Value;
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  return x >= 0 && x < kExact ? static_cast<int64_t>(x) : -1;
+}
+
 // A direct numeric entry of a dictionary as an integer.
 bool DirectInteger(const TPDFDictionary* d, std::string_view key, int32_t& out) {
   TPDFObject* v = d->GetValue(key, false);
   if (!v || v->Kind() != TPDFKind::Numeric) return false;
   out = static_cast<TPDFNumeric*>(v)->AsInteger();
+  return true;
+}
+
+// A direct numeric entry of a dictionary as a file offset.
+bool DirectOffset(const TPDFDictionary* d, std::string_view key, int64_t& out) {
+  const int64_t v = OffsetOf(d->GetValue(key, false));
+  if (v < 0) return false;
+  out = v;
   return true;
 }
 
@@ -57,7 +85,7 @@ std::string_view TPDFXRefReader::ReadWindow(int64_t start, int64_t length) const
   return Source_.substr(static_cast<size_t>(start), static_cast<size_t>(length));
 }
 
-int32_t TPDFXRefReader::FindStartXRef() {
+int64_t TPDFXRefReader::FindStartXRef() {
   const int64_t size = static_cast<int64_t>(Source_.size());
   const int64_t tailStart = std::max<int64_t>(0, size - kStartXRefTail);
   size_t eof = ReadWindow(tailStart, kStartXRefTail).rfind("%%EOF");
@@ -68,16 +96,17 @@ int32_t TPDFXRefReader::FindStartXRef() {
   while (end > windowStart && IsPDFWhitespace(static_cast<unsigned char>(Source_[end - 1]))) --end;
   int64_t begin = end;
   while (begin > windowStart && IsDigit(Source_[begin - 1])) --begin;
-  return NumberOr(Source_.substr(begin, end - begin), 0);
+  int64_t offset = 0;
+  return ParseOffset(Source_.substr(begin, end - begin), offset) ? offset : 0;
 }
 
-bool TPDFXRefReader::ReadSection(int32_t offset) {
+bool TPDFXRefReader::ReadSection(int64_t offset) {
   const bool read = ReadSectionAt(offset, 0);
   if (!read) Damaged_ = true;
   return read;
 }
 
-bool TPDFXRefReader::ReadSectionAt(int32_t offset, int depth) {
+bool TPDFXRefReader::ReadSectionAt(int64_t offset, int depth) {
   if (depth >= kMaxXRefSections) {
     Damaged_ = true;
     return false;
@@ -93,20 +122,18 @@ bool TPDFXRefReader::ReadSectionAt(int32_t offset, int depth) {
   if (found < 0 && offset >= 0 && static_cast<size_t>(offset) < Source_.size()) {
     size_t token = SkipPDFWhitespace(Source_, static_cast<size_t>(offset));
     if (token > static_cast<size_t>(offset) + kSectionSlack && token < Source_.size()) {
-      found = ReadSectionNear(static_cast<int32_t>(token), depth);
+      found = ReadSectionNear(static_cast<int64_t>(token), depth);
       if (found == 1) return true;
     }
   }
   // Offsets counted from the header of a file with bytes in front of it.
-  if (HeaderOffset_ > 0 && offset >= 0 && int64_t{offset} + HeaderOffset_ <= INT32_MAX &&
-      ReadSectionNear(offset + HeaderOffset_, depth) == 1)
-    return true;
+  if (HeaderOffset_ > 0 && offset >= 0 && ReadSectionNear(offset + HeaderOffset_, depth) == 1) return true;
   Damaged_ = true;
   return false;
 }
 
-int TPDFXRefReader::ReadSectionNear(int32_t offset, int depth) {
-  const int64_t windowStart = std::max<int64_t>(0, int64_t{offset} - kSectionSlack);
+int TPDFXRefReader::ReadSectionNear(int64_t offset, int depth) {
+  const int64_t windowStart = std::max<int64_t>(0, offset - kSectionSlack);
   std::string_view w = ReadWindow(windowStart, kSectionWindow);
   size_t txref = w.find("txref");
   size_t xref = w.find("xref");
@@ -133,7 +160,7 @@ int TPDFXRefReader::ReadSectionNear(int32_t offset, int depth) {
     return ReadXRefStream(objStart, p + 4, depth) ? 1 : 0;
   }
   if (xref != std::string_view::npos && (obj == std::string_view::npos || obj > xref)) {
-    Boundaries_.insert(static_cast<int32_t>(windowStart + static_cast<int64_t>(xref)));
+    Boundaries_.insert(windowStart + static_cast<int64_t>(xref));
     if (NewestSection_ < 0) NewestSection_ = windowStart + static_cast<int64_t>(xref);
     return ReadXRefTable(windowStart + static_cast<int64_t>(xref) + 4, depth) ? 1 : 0;
   }
@@ -155,7 +182,7 @@ int64_t SkipDigits(std::string_view s, int64_t p) {
 }  // namespace
 
 void TPDFXRefReader::ReadEntries(int64_t& p, int32_t first, int32_t count,
-                                 std::vector<std::pair<int32_t, int32_t>>& sectionObjects) {
+                                 std::vector<std::pair<int32_t, int64_t>>& sectionObjects) {
   const int64_t size = static_cast<int64_t>(Source_.size());
   for (int64_t j = 0; j < count; ++j) {
     const int64_t start = SkipBlanks(Source_, p);
@@ -164,10 +191,11 @@ void TPDFXRefReader::ReadEntries(int64_t& p, int32_t first, int32_t count,
     const int64_t genEnd = SkipDigits(Source_, genStart);
     const int64_t kindAt = SkipBlanks(Source_, genEnd);
     const char kind = kindAt < size ? Source_[kindAt] : '\0';
-    int32_t offset = 0, gen = 0;
+    int64_t offset = 0;
+    int32_t gen = 0;
     const bool ok = offsetEnd > start && genStart > offsetEnd && genEnd > genStart && kindAt > genEnd &&
                     (kind == kXRefInUse || kind == kXRefFree) &&
-                    ParseInt32(Source_.substr(start, offsetEnd - start), offset) &&
+                    ParseOffset(Source_.substr(start, offsetEnd - start), offset) &&
                     ParseInt32(Source_.substr(genStart, genEnd - genStart), gen);
     if (!ok) {
       Damaged_ = true;
@@ -194,7 +222,7 @@ void TPDFXRefReader::ReadEntries(int64_t& p, int32_t first, int32_t count,
 bool TPDFXRefReader::ReadXRefTable(int64_t p, int depth) {
   const int64_t size = static_cast<int64_t>(Source_.size());
   // In-use objects of this table, so that an indirect Prev can be followed.
-  std::vector<std::pair<int32_t, int32_t>> sectionObjects;
+  std::vector<std::pair<int32_t, int64_t>> sectionObjects;
   for (;;) {
     if (ReadWindow(p, kHeaderWindow).find("trailer") != std::string_view::npos) break;
     while (p < size && !IsDigit(Source_[p])) ++p;
@@ -220,15 +248,15 @@ bool TPDFXRefReader::ReadXRefTable(int64_t p, int depth) {
   TPDFDictionary* trailer = obj ? obj->AsDictionary() : nullptr;
   if (!trailer) return false;
   if (OnTrailer) OnTrailer(trailer->ToText());
-  int32_t at = 0;
-  if (DirectInteger(trailer, pdfkey::kXRefStm, at)) ReadSectionAt(at, depth + 1);
-  if (DirectInteger(trailer, pdfkey::kPrev, at) || IndirectInteger(trailer, pdfkey::kPrev, sectionObjects, at))
+  int64_t at = 0;
+  if (DirectOffset(trailer, pdfkey::kXRefStm, at)) ReadSectionAt(at, depth + 1);
+  if (DirectOffset(trailer, pdfkey::kPrev, at) || IndirectInteger(trailer, pdfkey::kPrev, sectionObjects, at))
     return ReadSectionAt(at, depth + 1);
   return true;
 }
 
 bool TPDFXRefReader::IndirectInteger(const TPDFDictionary* d, std::string_view key,
-                                     const std::vector<std::pair<int32_t, int32_t>>& objects, int32_t& out) const {
+                                     const std::vector<std::pair<int32_t, int64_t>>& objects, int64_t& out) const {
   TPDFObject* v = d->GetValue(key, false);
   if (!v || v->Kind() != TPDFKind::IndRef) return false;
   const int32_t num = static_cast<TPDFIndRef*>(v)->RefNum;
@@ -239,9 +267,8 @@ bool TPDFXRefReader::IndirectInteger(const TPDFDictionary* d, std::string_view k
     if (obj == std::string_view::npos) return false;
     TPDFStructure pool;
     TPDFObject* value = pool.Parse(w.substr(obj + 4));
-    if (!value || value->Kind() != TPDFKind::Numeric) return false;
-    out = static_cast<TPDFNumeric*>(value)->AsInteger();
-    return true;
+    out = OffsetOf(value);
+    return out >= 0;
   }
   return false;
 }
@@ -255,10 +282,10 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
   TPDFDictionary* dict = obj ? obj->AsDictionary() : nullptr;
   int32_t declaredSize = 0;
   if (!dict || dict->GetType() != pdfkey::kXRef || !DirectInteger(dict, pdfkey::kSize, declaredSize)) return false;
-  Boundaries_.insert(static_cast<int32_t>(objStart));
+  Boundaries_.insert(objStart);
   const int64_t numEnd = SkipDigits(Source_, objStart);
   int32_t num = 0;
-  if (ParseInt32(Source_.substr(objStart, numEnd - objStart), num)) XRefStreams_.emplace_back(num, static_cast<int32_t>(objStart));
+  if (ParseInt32(Source_.substr(objStart, numEnd - objStart), num)) XRefStreams_.emplace_back(num, objStart);
 
   std::vector<std::pair<int32_t, int32_t>> ranges;
   if (TPDFArray* index = dict->GetArray(pdfkey::kIndex)) {
@@ -266,8 +293,8 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
   } else {
     ranges.emplace_back(0, declaredSize);
   }
-  int32_t prev = 0;
-  if (!DirectInteger(dict, pdfkey::kPrev, prev)) prev = 0;
+  int64_t prev = 0;
+  if (!DirectOffset(dict, pdfkey::kPrev, prev)) prev = 0;
 
   TPDFArray* widths = dict->GetArray(pdfkey::kXRefWidths);
   int32_t length = 0;
@@ -294,7 +321,7 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
       int64_t end = dataStart + length + static_cast<int64_t>(endObj) + 6;
       if (end < size && Source_[end] == '\r') ++end;
       if (end < size && Source_[end] == '\n') ++end;
-      Boundaries_.insert(static_cast<int32_t>(end));
+      Boundaries_.insert(end);
     }
 
     TPDFStream* stream = pool.NewStream(TBytes(raw));
@@ -303,13 +330,14 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
     if (!stream->DecodeData(data)) Damaged_ = true;
     int w1 = NumberItem(widths, 0), w2 = NumberItem(widths, 1), w3 = NumberItem(widths, 2);
     size_t pos = 0;
-    auto field = [&](int width) -> int32_t {
+    auto field = [&](int width) -> int64_t {
       if (width <= 0 || width > kMaxFieldWidth) return 0;
       uint64_t v = 0;
       for (int i = 0; i < width; ++i) v = (v << 8) | static_cast<unsigned char>(data[pos + static_cast<size_t>(i)]);
       pos += static_cast<size_t>(width);
-      return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+      return v > INT64_MAX ? INT64_MAX : static_cast<int64_t>(v);
     };
+    auto small = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
     auto used = [](int width) { return width > 0 && width <= kMaxFieldWidth ? static_cast<size_t>(width) : 0; };
     const size_t entrySize = used(w1) + used(w2) + used(w3);
     // Entries without any bytes describe nothing; reading stops where the data ends.
@@ -322,13 +350,13 @@ bool TPDFXRefReader::ReadXRefStream(int64_t objStart, int64_t a, int depth) {
         }
         const int64_t num = int64_t{first} + j;
         if (num > INT32_MAX) break;
-        const int32_t type = w1 == 0 ? 1 : field(w1);
-        const int32_t second = field(w2);
-        const int32_t third = field(w3);
+        const int64_t type = w1 == 0 ? 1 : field(w1);
+        const int64_t second = field(w2);
+        const int32_t third = small(field(w3));
         switch (type) {
           case 0: Entry(static_cast<int32_t>(num), second, kXRefFree, third); break;
           case 1: Entry(static_cast<int32_t>(num), second, kXRefInUse, third); break;
-          case 2: Entry(static_cast<int32_t>(num), second, kXRefCompressed, third); break;
+          case 2: Entry(static_cast<int32_t>(num), small(second), kXRefCompressed, third); break;
           default: Entry(static_cast<int32_t>(num), 0, kXRefUnknown, 0); break;
         }
       }

@@ -34,7 +34,7 @@ constexpr int kMaxXRefSections = 1024;
 class TPDFXRefReader {
  public:
   // (object number, second field, kind, third field); see the kind constants above.
-  using TEntryEvent = std::function<void(int32_t num, int32_t second, char kind, int32_t third)>;
+  using TEntryEvent = std::function<void(int32_t num, int64_t second, char kind, int32_t third)>;
   // The text of one trailer dictionary (a cross-reference stream's dictionary included).
   using TTrailerEvent = std::function<void(const TBytes& text)>;
 
@@ -47,21 +47,22 @@ class TPDFXRefReader {
   // Output ceiling of decoding a cross-reference stream.
   size_t DecodeLimit = kDefaultDecodeLimit;
 
-  // Offset of the newest section, or 0 when none is found.
-  int32_t FindStartXRef();
+  // Offset of the newest section, or 0 when none is found. Offsets are 64-bit: files over 2 GB
+  // are read like any other.
+  int64_t FindStartXRef();
   // Reads the section near offset and every section it points to; true when the whole chain
   // was read. A section already read is not read again (a looping chain ends there).
-  bool ReadSection(int32_t offset);
+  bool ReadSection(int64_t offset);
 
   // Where cross-reference data lies in the source, sorted: the start of each classic table
   // (its "xref" keyword), the start of each cross-reference stream object and the end of that
   // object (behind "endobj" and its line end). The document ends object spans there so that
   // a copied object never carries old cross-reference text along.
-  std::vector<int32_t> DataBoundaries() const { return {Boundaries_.begin(), Boundaries_.end()}; }
+  std::vector<int64_t> DataBoundaries() const { return {Boundaries_.begin(), Boundaries_.end()}; }
 
   // (object number, offset) of every cross-reference stream read. Writers often give such a
   // stream a wrong entry of its own, which no reader needs.
-  const std::vector<std::pair<int32_t, int32_t>>& XRefStreamObjects() const { return XRefStreams_; }
+  const std::vector<std::pair<int32_t, int64_t>>& XRefStreamObjects() const { return XRefStreams_; }
 
   // Bytes of the source in [start, start + length), cut to the source.
   std::string_view ReadWindow(int64_t start, int64_t length) const;
@@ -78,19 +79,18 @@ class TPDFXRefReader {
   bool NewestIsStream() const { return NewestIsStream_; }
 
  private:
-  bool ReadSectionAt(int32_t offset, int depth);
+  bool ReadSectionAt(int64_t offset, int depth);
   // 1: the section was read with its chain; 0: it failed; -1: no section keyword near offset.
-  int ReadSectionNear(int32_t offset, int depth);
+  int ReadSectionNear(int64_t offset, int depth);
   bool ReadXRefTable(int64_t p, int depth);
   // Reads count entries of a subsection starting at p (which moves behind them); first may
   // move down to 0 (see the class comment).
-  void ReadEntries(int64_t& p, int32_t first, int32_t count,
-                   std::vector<std::pair<int32_t, int32_t>>& sectionObjects);
+  void ReadEntries(int64_t& p, int32_t first, int32_t count, std::vector<std::pair<int32_t, int64_t>>& sectionObjects);
   bool ReadXRefStream(int64_t objStart, int64_t a, int depth);
   // A numeric value given as a reference to an object of the table just read.
   bool IndirectInteger(const TPDFDictionary* d, std::string_view key,
-                       const std::vector<std::pair<int32_t, int32_t>>& objects, int32_t& out) const;
-  void Entry(int32_t num, int32_t second, char kind, int32_t third) {
+                       const std::vector<std::pair<int32_t, int64_t>>& objects, int64_t& out) const;
+  void Entry(int32_t num, int64_t second, char kind, int32_t third) {
     if (OnEntry) OnEntry(num, second, kind, third);
   }
 
@@ -99,7 +99,7 @@ class TPDFXRefReader {
   bool Damaged_ = false;
   int64_t NewestSection_ = -1;
   bool NewestIsStream_ = false;
-  std::set<int32_t> Visited_;
-  std::set<int32_t> Boundaries_;
-  std::vector<std::pair<int32_t, int32_t>> XRefStreams_;
+  std::set<int64_t> Visited_;
+  std::set<int64_t> Boundaries_;
+  std::vector<std::pair<int32_t, int64_t>> XRefStreams_;
 };

@@ -206,6 +206,17 @@ class TTessoran {
   int32_t DAPageRotation(int32_t handle, int32_t page);
   // angle a multiple of 90; relative nonzero adds it to the current rotation.
   int32_t DARotatePage(int32_t handle, int32_t page, int32_t angle, int32_t relative);
+  // The page becomes a form XObject of its media box (DACapturePageEx with boxMode 1: its crop
+  // box) and leaves the page tree; its content streams stay, since other pages may share them.
+  // The captured page's value (for DADrawCapturedPage, valid while the handle is open), or 0
+  // for a bad page or a box without area (nothing changes then).
+  int32_t DACapturePage(int32_t handle, int32_t page);
+  int32_t DACapturePageEx(int32_t handle, int32_t page, int32_t boxMode);
+  // Draws a captured page on page, its box mapped onto the rectangle from left to left + width
+  // and from top - height to top (points); the page's content so far is wrapped in q ... Q and
+  // keeps the resources it inherits. 0 for a bad handle, page or captured page.
+  int32_t DADrawCapturedPage(int32_t handle, int32_t captured, double left, double top, double width, double height,
+                             int32_t page);
   std::string DAGetPageContent(int32_t handle, int32_t page);
   std::string DAGetInformation(int32_t handle, const std::string& key);
   int32_t DASetInformation(int32_t handle, const std::string& key, const std::string& value);

@@ -116,6 +116,19 @@ int32_t TTessoran::DARotatePage(int32_t handle, int32_t page, int32_t angle, int
   return OnDirect(FindDirect(handle), 0, [&](TPDFDirectAccess& a) { return a.RotatePage(page, angle, relative != 0) ? 1 : 0; });
 }
 
+int32_t TTessoran::DACapturePage(int32_t handle, int32_t page) { return DACapturePageEx(handle, page, 0); }
+
+int32_t TTessoran::DACapturePageEx(int32_t handle, int32_t page, int32_t boxMode) {
+  return OnDirect(FindDirect(handle), 0, [&](TPDFDirectAccess& a) { return a.CapturePage(page, boxMode == 1); });
+}
+
+int32_t TTessoran::DADrawCapturedPage(int32_t handle, int32_t captured, double left, double top, double width,
+                                      double height, int32_t page) {
+  return OnDirect(FindDirect(handle), 0, [&](TPDFDirectAccess& a) {
+    return a.DrawCapturedPage(captured, left, top, width, height, page) ? 1 : 0;
+  });
+}
+
 std::string TTessoran::DAGetPageContent(int32_t handle, int32_t page) {
   return OnDirect(FindDirect(handle), std::string(), [&](TPDFDirectAccess& a) { return a.PageContent(page); });
 }

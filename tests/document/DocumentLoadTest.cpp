@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <string>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "PdfFixture.h"
 #include "uPDFDocument.h"
@@ -41,6 +45,56 @@ TEST(DocumentLoadTest, HeaderCases) {
       EXPECT_EQ(doc.ObjectCount(), 0) << c.label;
     }
   }
+}
+
+// Objects past 4 GiB, behind a hole of NUL bytes (PDF white space; the file is sparse and takes
+// no disk): a classic table with ten-digit offsets and a cross-reference stream with five-byte
+// fields. Only the tail is touched, so loading is quick.
+TEST(DocumentLoadTest, OffsetsBeyondFourGigabytes) {
+  namespace fs = std::filesystem;
+  const fs::path path = fs::temp_directory_path() / ("tessoran-huge-" + std::to_string(::getpid()) + ".pdf");
+  constexpr long kBase = (1L << 32) + 17;
+  for (const bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "cross-reference stream" : "classic table");
+    std::string tail;
+    std::vector<long> offsets;
+    for (const fixture::TObject& o : fixture::OnePage()) {
+      offsets.push_back(kBase + static_cast<long>(tail.size()));
+      tail += std::to_string(o.Num) + " 0 obj\n" + o.Body + "\nendobj\n";
+    }
+    const long xrefAt = kBase + static_cast<long>(tail.size());
+    if (!stream) {
+      tail += "xref\n0 6\n" + fixture::Entry(0, 65535, 'f');
+      for (long off : offsets) tail += fixture::Entry(off, 0, 'n');
+      tail += "trailer\n<< /Size 6 /Root 1 0 R /Info 5 0 R >>\n";
+    } else {
+      offsets.push_back(xrefAt);
+      std::string data(7, '\0');  // entry 0: free
+      for (long off : offsets) {
+        data += '\1';
+        for (int shift = 32; shift >= 0; shift -= 8) data += static_cast<char>((off >> shift) & 0xFF);
+        data += '\0';
+      }
+      tail += "6 0 obj\n<< /Type /XRef /Size 7 /W [1 5 1] /Root 1 0 R /Info 5 0 R /Length " +
+              std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+    }
+    tail += "startxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
+    {
+      std::ofstream f(path, std::ios::binary | std::ios::trunc);
+      f << "%PDF-1.5\n";
+      f.seekp(kBase);
+      f << tail;
+      ASSERT_TRUE(f.good());
+    }
+    TPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromFile(path.string())) << doc.FailureReason();
+    EXPECT_FALSE(doc.Repaired());
+    EXPECT_EQ(doc.PageTree().Count(), 1);
+    TPDFDictionary* info = Value(doc, 5) ? Value(doc, 5)->AsDictionary() : nullptr;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetText("Title"), "Old title");
+  }
+  fs::remove(path);
 }
 
 TEST(DocumentLoadTest, ObjectsStayUnparsedUntilUsed) {

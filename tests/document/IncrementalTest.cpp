@@ -1,7 +1,9 @@
 // Incremental updates: the source bytes stay a prefix of the output, only what changed is
 // appended, and the section written is of the source's newest kind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,40 @@ TEST(IncrementalTest, EncryptedSourcesAppendEncryptedObjects) {
     ++tried;
   }
   EXPECT_GT(tried, 0);
+}
+
+// A file large enough to be mapped rather than read: the update written to another file and
+// onto the file itself begins with the file's bytes, and the document still reads its own
+// objects after the file was replaced under it.
+TEST(IncrementalTest, UpdatesOfAMappedFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tessoran-mapped-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::vector<fixture::TObject> objects = fixture::OnePage();
+  const std::string filler(6 << 20, 'x');
+  objects.push_back({6, "<< /Length " + std::to_string(filler.size()) + " >>\nstream\n" + filler + "\nendstream"});
+  const std::string source = fixture::Classic(objects, "/Root 1 0 R /Info 5 0 R").Bytes;
+  const fs::path in = dir / "in.pdf", out = dir / "out.pdf";
+  testsupport::WriteFileBytes(in, source);
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromFile(in.string()));
+  doc.SetInfoString("Title", "Mapped");
+  ASSERT_TRUE(doc.SaveIncrementalToFile(out.string())) << doc.FailureReason();
+  const std::string copied = testsupport::ReadFileBytes(out);
+  ASSERT_GT(copied.size(), source.size());
+  EXPECT_EQ(copied.compare(0, source.size(), source), 0);
+  EXPECT_EQ(Title(copied), "Mapped");
+  // Onto the file it was loaded from: replaced by rename, so the mapping keeps the old bytes.
+  ASSERT_TRUE(doc.SaveIncrementalToFile(in.string())) << doc.FailureReason();
+  EXPECT_EQ(testsupport::ReadFileBytes(in), copied);
+  TPDFIndObj* stream = doc.FindObject(6, 0);
+  ASSERT_NE(stream, nullptr);
+  TPDFStream* value = stream->GetValue() ? stream->GetValue()->AsStream() : nullptr;
+  ASSERT_NE(value, nullptr);
+  TBytes data;
+  ASSERT_TRUE(value->DecodeData(data));
+  EXPECT_EQ(data, filler);
+  fs::remove_all(dir);
 }
 
 }  // namespace

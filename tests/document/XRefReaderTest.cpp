@@ -10,16 +10,16 @@
 namespace {
 
 struct TRecorded {
-  std::vector<std::tuple<int, int, char, int>> Entries;
+  std::vector<std::tuple<int, long, char, int>> Entries;
   std::vector<std::string> Trailers;
   bool Ok = false;
-  int Start = 0;
+  int64_t Start = 0;
 };
 
 TRecorded ReadAll(const std::string& bytes) {
   TRecorded r;
   TPDFXRefReader reader(bytes);
-  reader.OnEntry = [&](int32_t n, int32_t a, char k, int32_t b) { r.Entries.emplace_back(n, a, k, b); };
+  reader.OnEntry = [&](int32_t n, int64_t a, char k, int32_t b) { r.Entries.emplace_back(n, a, k, b); };
   reader.OnTrailer = [&](const TBytes& t) { r.Trailers.push_back(t); };
   r.Start = reader.FindStartXRef();
   r.Ok = reader.ReadSection(r.Start);
@@ -103,7 +103,7 @@ TEST(XRefReaderTest, StreamRangesWidthsAndDataStart) {
     std::string dict;
     std::string data;
     std::string eol;
-    std::vector<std::tuple<int, int, char, int>> expected;
+    std::vector<std::tuple<int, long, char, int>> expected;
     const char* label;
   };
   const std::vector<TCase> cases = {
@@ -182,12 +182,12 @@ TEST(XRefReaderTest, LenientTableLayouts) {
       {"xref\n0 3\n0000000000 65535 f \n 9     0 n \n0000000009     1 f \n", "numbers padded with blanks"},
       {"xref\n0 3\n0000000000 65535 f \n0000000009  00000   n \n000000009 0001 f \n", "fields apart by several blanks"},
   };
-  const std::vector<std::tuple<int, int, char, int>> expected = {{0, 0, 'f', 65535}, {1, 9, 'n', 0}, {2, 9, 'f', 1}};
+  const std::vector<std::tuple<int, long, char, int>> expected = {{0, 0, 'f', 65535}, {1, 9, 'n', 0}, {2, 9, 'f', 1}};
   for (const auto& c : cases) {
     const std::string bytes = head + c.table + trailer + "startxref\n" + std::to_string(head.size()) + "\n%%EOF\n";
     TPDFXRefReader reader(bytes);
-    std::vector<std::tuple<int, int, char, int>> entries;
-    reader.OnEntry = [&](int32_t n, int32_t a, char k, int32_t b) { entries.emplace_back(n, a, k, b); };
+    std::vector<std::tuple<int, long, char, int>> entries;
+    reader.OnEntry = [&](int32_t n, int64_t a, char k, int32_t b) { entries.emplace_back(n, a, k, b); };
     EXPECT_TRUE(reader.ReadSection(reader.FindStartXRef())) << c.label;
     EXPECT_EQ(entries, expected) << c.label;
     EXPECT_FALSE(reader.Damaged()) << c.label;

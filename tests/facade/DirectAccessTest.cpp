@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -130,6 +131,113 @@ TEST_F(DirectAccessTest, AppendKeepsTheFileAndAddsPages) {
   TTessoran reader;
   ASSERT_EQ(reader.LoadFromFile(copy.string()), 1);
   EXPECT_EQ(reader.PageCount(), 7);
+}
+
+// Two pages share one content stream and inherit their box and font; a third has a box
+// without area.
+std::string SharedContentFile() {
+  return fixture::Classic({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                           {2,
+                            "<< /Type /Pages /Kids [3 0 R 4 0 R 6 0 R] /Count 3 /MediaBox [0 0 200 100] "
+                            "/Resources << /Font << /F1 7 0 R >> >> >>"},
+                           {3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>"},
+                           {4, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>"},
+                           {5, "<< /Length 36 >>\nstream\nBT /F1 12 Tf 20 50 Td (Shared) Tj ET\nendstream"},
+                           {6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 0 0] >>"},
+                           {7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
+                          "/Root 1 0 R")
+      .Bytes;
+}
+
+// How often pdftotext finds word in the file; -1 without pdftotext.
+int WordCount(const std::string& path, const std::string& word, const std::string& password = "") {
+  if (std::system("pdftotext -v >/dev/null 2>&1") != 0) return -1;
+  const std::string text =
+      testsupport::CommandOutput("timeout 60 pdftotext -q -upw '" + password + "' '" + path + "' -");
+  int n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(DirectAccessTest, CaptureAndDrawPages) {
+  const int32_t h = Lib.DAOpenFile(Write("shared.pdf", SharedContentFile()), "");
+  ASSERT_NE(h, 0) << Lib.FailureText();
+  const int32_t first = Lib.DAFindPage(h, 1), second = Lib.DAFindPage(h, 2), flat = Lib.DAFindPage(h, 3);
+  // Refusals change nothing.
+  EXPECT_EQ(Lib.DACapturePage(h, flat), 0) << "a box without area";
+  EXPECT_EQ(Lib.DACapturePage(h, 99), 0);
+  EXPECT_EQ(Lib.DAGetPageCount(h), 3);
+
+  const int32_t captured = Lib.DACapturePage(h, first);
+  ASSERT_NE(captured, 0);
+  EXPECT_EQ(Lib.DAGetPageCount(h), 2);
+  const std::string shared = "BT /F1 12 Tf 20 50 Td (Shared) Tj ET\n";
+  EXPECT_EQ(Lib.DAGetPageContent(h, second), shared) << "the shared stream keeps its content";
+
+  struct TBad {
+    const char* what;
+    int32_t captured;
+    double width;
+  } bad[] = {{"unknown captured page", captured + 100, 100},
+             {"a page, not a captured one", second, 100},
+             {"width not finite", captured, std::numeric_limits<double>::infinity()}};
+  for (const TBad& b : bad) EXPECT_EQ(Lib.DADrawCapturedPage(h, b.captured, 10, 90, b.width, 50, second), 0) << b.what;
+  EXPECT_EQ(Lib.DAGetPageContent(h, second), shared);
+
+  ASSERT_EQ(Lib.DADrawCapturedPage(h, captured, 10, 90, 100, 50, second), 1);
+  ASSERT_EQ(Lib.DADrawCapturedPage(h, captured, 100, 50, 100, 50, second), 1);
+  // Each drawing wraps what came before it; the name is given once.
+  EXPECT_EQ(Lib.DAGetPageContent(h, second), "q\nq\n" + shared +
+                                                 "Q\nq 0.50000 0 0 0.50000 10.00000 40.00000 cm /KavoCap1 Do Q\n"
+                                                 "Q\nq 0.50000 0 0 0.50000 100.00000 0.00000 cm /KavoCap1 Do Q\n");
+  const fs::path out = Dir / "drawn.pdf";
+  ASSERT_EQ(Lib.DASaveAsFile(h, out.string()), 1);
+  TTessoran reader;
+  ASSERT_EQ(reader.LoadFromFile(out.string()), 1);
+  EXPECT_EQ(reader.PageCount(), 2);
+  // The page's own text and the captured page's, twice: the inherited font is still found.
+  const int words = WordCount(out.string(), "Shared");
+  if (words >= 0) {
+    EXPECT_EQ(words, 3);  // page 2's own text and two drawings
+  }
+  if (std::system("qpdf --version >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("timeout 60 qpdf --check '" + out.string() + "' >/dev/null 2>&1").c_str()), 0);
+  }
+}
+
+// In an encrypted file the new streams are encrypted with the file's key, and what was drawn
+// before a capture is part of the captured page.
+TEST_F(DirectAccessTest, CaptureInAnEncryptedFile) {
+  const std::string plain = Write("plain.pdf", SharedContentFile());
+  const std::string locked = (Dir / "locked.pdf").string();
+  constexpr int32_t kAllGranted = 0xFF | ((0xFF ^ 0xCD) << 16);
+  ASSERT_EQ(Lib.EncryptFile(plain, locked, "owner", "user", 1, kAllGranted), 1) << Lib.FailureText();
+  const int32_t h = Lib.DAOpenFile(locked, "user");
+  ASSERT_NE(h, 0) << Lib.FailureText();
+  const int32_t first = Lib.DAFindPage(h, 1), second = Lib.DAFindPage(h, 2);
+  const int32_t captured = Lib.DACapturePage(h, first);
+  ASSERT_NE(captured, 0);
+  ASSERT_EQ(Lib.DADrawCapturedPage(h, captured, 100, 50, 100, 50, second), 1);
+  const int32_t again = Lib.DACapturePageEx(h, second, 1);  // no crop box: the media box
+  ASSERT_NE(again, 0);
+  const int32_t fresh = Lib.DANewPage(h);
+  ASSERT_EQ(Lib.DADrawCapturedPage(h, again, 0, 792, 612, 792, fresh), 1);
+  const fs::path out = Dir / "locked-out.pdf";
+  ASSERT_EQ(Lib.DASaveAsFile(h, out.string()), 1);
+  EXPECT_EQ(testsupport::ReadFileBytes(out).find("KavoCap1 Do"), std::string::npos) << "written in plain text";
+  TTessoran reader;
+  ASSERT_EQ(reader.LoadFromFile(out.string()), 1);
+  EXPECT_NE(reader.SetPassword("user"), 0);
+  EXPECT_EQ(reader.PageCount(), 2);
+  // The new page shows the second page as it was drawn: its own text and the first page's.
+  const int words = WordCount(out.string(), "Shared", "user");
+  if (words >= 0) {
+    EXPECT_EQ(words, 2);
+  }
+  if (std::system("qpdf --version >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("timeout 60 qpdf --password=user --check '" + out.string() + "' >/dev/null 2>&1").c_str()),
+              0);
+  }
 }
 
 TEST_F(DirectAccessTest, FileOperationCodes) {

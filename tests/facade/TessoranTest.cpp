@@ -113,7 +113,7 @@ TEST(TessoranTest, LoadFailures) {
     std::ofstream big(dir / "big.pdf", std::ios::binary);
     big << "%PDF-1.4\n";
   }
-  fs::resize_file(dir / "big.pdf", (uintmax_t{1} << 31) + 10);
+  fs::resize_file(dir / "big.pdf", (uintmax_t{1} << 40) + 10);  // sparse: takes no disk
   struct TCase {
     const char* Label;
     std::string Path;
@@ -121,7 +121,7 @@ TEST(TessoranTest, LoadFailures) {
   } cases[] = {{"missing file", (dir / "missing.pdf").string(), "No such file or directory"},
                {"not a PDF", (dir / "not.pdf").string(), "not a PDF file"},
                {"a folder", dir.string(), "not a regular file"},
-               {"too large", (dir / "big.pdf").string(), "too large: files of 2 GiB or more cannot be read"}};
+               {"too large", (dir / "big.pdf").string(), "too large: files of 1 TiB or more cannot be read"}};
   for (const TCase& c : cases) {
     EXPECT_EQ(lib.LoadFromFile(c.Path), 0) << c.Label;
     EXPECT_EQ(lib.DocumentCount(), 1) << c.Label;
