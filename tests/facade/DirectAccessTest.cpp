@@ -316,4 +316,59 @@ TEST_F(DirectAccessTest, CorpusPageCounts) {
   EXPECT_GT(compared, 150);
 }
 
+// Corpus files qpdf opens, through direct access: saved as a new file they pass qpdf --check
+// with qpdf's page count and the same text; an appended page keeps every byte of the file.
+// The default run takes a sample (testsupport::CorpusSweep).
+TEST_F(DirectAccessTest, CorpusSaveAsAndAppend) {
+  REQUIRE_CORPUS();
+  if (std::system("qpdf --version >/dev/null 2>&1") != 0 || std::system("pdftotext -v >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "qpdf or pdftotext not installed";
+  const std::map<std::string, int> truth = testsupport::CorpusPageCounts();
+  auto quoted = [](const std::string& s) { return "'" + s + "'"; };
+  auto pages = [&](const std::string& path, const std::string& password) {
+    const std::string out = testsupport::CommandOutput("timeout 60 qpdf --password=" + quoted(password) +
+                                                       " --show-npages " + quoted(path) + " 2>/dev/null");
+    return out.empty() ? -1 : std::atoi(out.c_str());
+  };
+  auto text = [&](const std::string& path, const std::string& password) {
+    return testsupport::CommandOutput("timeout 60 pdftotext -q -upw " + quoted(password) + " " + quoted(path) + " -");
+  };
+  int compared = 0;
+  for (const testsupport::TCorpusRow& row : testsupport::CorpusSweep()) {
+    const auto it = truth.find(row.File);
+    if (it == truth.end() || it->second <= 0 || row.MayFail) continue;
+    SCOPED_TRACE(row.File);
+    const std::string source = (testsupport::CorpusDir() / row.File).string();
+    const std::string password = row.UserPassword();
+    int32_t h = Lib.DAOpenFile(source, password);
+    if (!h) continue;  // encryption the library does not handle
+    const std::string saved = (Dir / "saved.pdf").string();
+    ASSERT_EQ(Lib.DASaveAsFile(h, saved), 1) << Lib.FailureText();
+    // qpdf's exit code 2 means errors; 3 warnings, which many originals give too.
+    EXPECT_NE(std::system(
+                  ("timeout 60 qpdf --password=" + quoted(password) + " --check " + quoted(saved) + " >/dev/null 2>&1")
+                      .c_str()) >>
+                  8,
+              2);
+    EXPECT_EQ(pages(saved, password), it->second);
+    EXPECT_EQ(text(saved, password), text(source, password));
+
+    const std::string appended = (Dir / "appended.pdf").string();
+    const std::string original = testsupport::ReadFileBytes(source);
+    testsupport::WriteFileBytes(appended, original);
+    h = Lib.DAOpenFile(appended, password);
+    ASSERT_NE(h, 0);
+    ASSERT_NE(Lib.DANewPage(h), 0);
+    if (Lib.DAAppendFile(h) != 1) {
+      Lib.DACloseFile(h);  // refused (a repaired file): nothing written
+      EXPECT_EQ(testsupport::ReadFileBytes(appended), original);
+      continue;
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(appended).compare(0, original.size(), original), 0);
+    EXPECT_EQ(pages(appended, password), it->second + 1);
+    ++compared;
+  }
+  EXPECT_GT(compared, 30);
+}
+
 }  // namespace
