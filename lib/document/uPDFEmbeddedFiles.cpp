@@ -55,10 +55,10 @@ std::vector<TPDFEmbeddedFile> tessoran::EmbeddedFiles(TPDFDocument& doc) {
     TPDFEmbeddedFile file;
     file.Key = std::move(entry.Key);
     TPDFObject* value = ResolveObject(entry.Value);
-    if (TPDFDictionary* spec = value ? value->AsDictionary() : nullptr) {
-      file.FileName = TextEntry(spec, pdfkey::kFileSpecUF);
-      if (file.FileName.empty()) file.FileName = TextEntry(spec, pdfkey::kFileSpecF);
-      if (TPDFDictionary* ef = spec->GetDictionary(pdfkey::kEF)) {
+    if (TPDFDictionary* fileEntry = value ? value->AsDictionary() : nullptr) {
+      file.FileName = TextEntry(fileEntry, pdfkey::kFileSpecUF);
+      if (file.FileName.empty()) file.FileName = TextEntry(fileEntry, pdfkey::kFileSpecF);
+      if (TPDFDictionary* ef = fileEntry->GetDictionary(pdfkey::kEF)) {
         file.Stream = ef->GetStream(pdfkey::kFileSpecUF);
         if (!file.Stream) file.Stream = ef->GetStream(pdfkey::kFileSpecF);
       }
@@ -107,14 +107,14 @@ TPDFEmbedResult tessoran::EmbedFile(TPDFDocument& doc, std::string_view title, c
 
   const size_t slash = path.find_last_of('/');
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  TPDFDictionary* spec = pool.NewDictionary();
-  spec->SetValue(pdfkey::kType, pool.NewName(pdfkey::kFilespec));
-  spec->SetValue(pdfkey::kFileSpecF, pool.NewString(base));
+  TPDFDictionary* fileEntry = pool.NewDictionary();
+  fileEntry->SetValue(pdfkey::kType, pool.NewName(pdfkey::kFilespec));
+  fileEntry->SetValue(pdfkey::kFileSpecF, pool.NewString(base));
   if (std::u32string chars; DecodeUtf8(base, chars))
-    spec->SetValue(pdfkey::kFileSpecUF, pool.NewString(UnicodeToPDFText(chars)));
+    fileEntry->SetValue(pdfkey::kFileSpecUF, pool.NewString(UnicodeToPDFText(chars)));
   TPDFDictionary* ef = pool.NewDictionary();
   ef->SetValue(pdfkey::kFileSpecF, doc.AddObjectRef(stream));
-  spec->SetValue(pdfkey::kEF, ef);
-  if (!NameTreeSet(tree, title, doc.AddObjectRef(spec))) return TPDFEmbedResult::TreeUnusable;
+  fileEntry->SetValue(pdfkey::kEF, ef);
+  if (!NameTreeSet(tree, title, doc.AddObjectRef(fileEntry))) return TPDFEmbedResult::TreeUnusable;
   return TPDFEmbedResult::Embedded;
 }
