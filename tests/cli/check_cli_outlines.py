@@ -66,6 +66,14 @@ def main():
     if cli_checks.run([sys.executable, "-c", "import pypdf"], PEER_LIMIT)[0] != 0:
         print(f"pypdf is not installed for {sys.executable}, skipped")
         return SKIPPED
+    # Files pypdf is known to loop on (truth.json records its timeout) would only cost the peer
+    # limit each.
+    try:
+        with open(os.path.join(corpus, "truth.json"), encoding="utf-8") as f:
+            truth_files = json.load(f)["files"]
+    except (OSError, ValueError, KeyError):
+        truth_files = {}
+    peer_loops = {k for k, v in truth_files.items() if str(v.get("pypdf", {}).get("error", "")).startswith("timeout")}
     failures = compared = 0
     for cols in cli_checks.manifest_columns(corpus):
         name = cols[0]
@@ -83,6 +91,8 @@ def main():
         if status != 0:
             continue
         if quick and not interesting(cols, out, lout if lstatus == 0 else ""):
+            continue
+        if name in peer_loops:
             continue
         truth = peer(path, passwords.get("user", ""))
         if truth is None:
