@@ -30,9 +30,10 @@ void TPDFDocument::HoldTrailer(TPDFDictionary* d) {
 
 bool TPDFDocument::EntriesSound() {
   const std::string_view source = Source_.View();
+  std::string window;
   auto holdsHeader = [&](int64_t offset, const TXRefItem& item, bool exactly) {
     if (offset < 0 || offset >= static_cast<int64_t>(source.size())) return false;
-    std::string_view text = source.substr(static_cast<size_t>(offset), kHeaderWindow);
+    std::string_view text = Source_.Peek(static_cast<size_t>(offset), kHeaderWindow, window);
     std::string_view rest;
     // Exactly: the number stands at the offset, behind blanks at most.
     if (exactly && (text.empty() || !(IsPDFWhitespace(static_cast<unsigned char>(text[0])) || (text[0] >= '0' && text[0] <= '9'))))

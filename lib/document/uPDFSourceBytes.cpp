@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -50,6 +51,17 @@ void TPDFSourceBytes::TakeFrom(TPDFSourceBytes& other) {
   std::swap(Map_, other.Map_);
   std::swap(MapSize_, other.MapSize_);
   std::swap(MapFd_, other.MapFd_);
+}
+
+std::string_view TPDFSourceBytes::Peek(size_t offset, size_t count, std::string& buffer) const {
+  const std::string_view all = View();
+  if (offset >= all.size()) return {};
+  count = std::min(count, all.size() - offset);
+  if (MapFd_ < 0) return all.substr(offset, count);
+  buffer.resize(count);
+  const ssize_t n = ::pread(MapFd_, buffer.data(), count, static_cast<off_t>(offset));
+  if (n != static_cast<ssize_t>(count)) return all.substr(offset, count);
+  return buffer;
 }
 
 bool TPDFSourceBytes::ReadFile(const std::string& path, size_t maxSize) {

@@ -28,6 +28,9 @@ class TPDFSourceBytes {
   void Assign(std::string&& bytes);
   // Takes other's bytes (and mapping); other is left empty.
   void TakeFrom(TPDFSourceBytes& other);
+  // Up to count bytes from offset into buffer, as a view of them. A mapped file is read with
+  // pread, so that a look at many places of it does not bring their pages into the process.
+  std::string_view Peek(size_t offset, size_t count, std::string& buffer) const;
   // Reads (or maps) the whole regular file at path; false (and empty, errno set) when that
   // fails or the file is larger than maxSize.
   bool ReadFile(const std::string& path, size_t maxSize);
