@@ -8,5 +8,5 @@ set -e
 build=${1:?usage: catalog_sweep.sh BUILD_DIR [CORPUS_DIR]}
 corpus=${2:-$(dirname "$0")/../../shared/corpus}
 here=$(dirname "$0")
-TESSORAN_CATALOG_SWEEP=1 "$build/tests/facade/tessoran_catalog_tests" --gtest_filter='CatalogCorpusTest.*'
+TESSORAN_CORPUS_SWEEP=full "$build/tests/facade/tessoran_catalog_tests" --gtest_filter='CatalogCorpusTest.*'
 /usr/bin/python3 "$here/../tests/cli/check_cli_attachments.py" "$build/cli/tessoran" "$corpus" --all

@@ -3,8 +3,8 @@
 // them is the one saved without reading.
 //
 // The default run takes a sample (every eighth file, and every file whose bytes name an open
-// action, scripts, embedded files or optional content); with TESSORAN_CATALOG_SWEEP=1 in the
-// environment it takes every file.
+// action, scripts, embedded files or optional content); with TESSORAN_CORPUS_SWEEP=full in the
+// environment, as the other sweeps, it takes every file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,7 +23,7 @@ TTessoran::TClock FixedClock() {
 }
 
 bool Sampled(size_t index, const std::string& bytes) {
-  if (const char* all = std::getenv("TESSORAN_CATALOG_SWEEP"); all && std::string(all) == "1") return true;
+  if (const char* all = std::getenv("TESSORAN_CORPUS_SWEEP"); all && std::string(all) == "full") return true;
   if (index % kSampleStep == 0) return true;
   for (const char* name : kTellingNames)
     if (bytes.find(name) != std::string::npos) return true;
