@@ -1,5 +1,5 @@
 // Files embedded in the document (ISO 32000-1, 7.11.4): the catalog's /Names /EmbeddedFiles
-// name tree of file specifications whose /EF holds the file's stream.
+// name tree of file dictionaries whose /EF holds the file's stream.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +19,13 @@ constexpr size_t kMaxListedFiles = 4096;
 
 struct TPDFEmbeddedFile {
   std::string Key;  // the name tree's key (text-string bytes)
-  // /UF, else /F of the file specification (text-string bytes, UTF-16LE turned UTF-16BE); may
+  // /UF, else /F of the file dictionary (text-string bytes, UTF-16LE turned UTF-16BE); may
   // be empty.
   std::string FileName;
   TPDFStream* Stream = nullptr;  // /EF /UF, else /EF /F; none when the entry holds no file
 };
 
-// Every entry of the tree, in tree order; an entry that is no file specification is listed
+// Every entry of the tree, in tree order; an entry that is no file dictionary is listed
 // without a stream. Never changes the document.
 std::vector<TPDFEmbeddedFile> EmbeddedFiles(TPDFDocument& doc);
 
@@ -34,7 +34,7 @@ std::vector<TPDFEmbeddedFile> EmbeddedFiles(TPDFDocument& doc);
 enum class TPDFEmbedResult { Embedded, EmptyTitle, Unreadable, TitleTaken, TreeUnusable };
 
 // Embeds the file at path under title (text-string bytes): the file is read first, so that a
-// file that cannot be read changes nothing; then a file specification object (/F the name
+// file that cannot be read changes nothing; then a file dictionary object (/F the name
 // without its folder, /UF the same as text, /EF /F a new Flate-compressed stream with /Params
 // /Size, /CreationDate, /ModDate and /Subtype the MIME type when given) enters the tree.
 TPDFEmbedResult EmbedFile(TPDFDocument& doc, std::string_view title, const std::string& path,

@@ -785,7 +785,7 @@ class TTessoran {
   // changed then) or a title already present. mimeType may be empty.
   int32_t EmbedFile(const std::string& title, const std::string& fileName, const std::string& mimeType);
   // The embedded files (the /Names /EmbeddedFiles tree, /Kids included), 1-based in tree
-  // order: the title, the file name (its specification's /UF or /F, "" when it has none) and
+  // order: the title, the file name (its file dictionary's /UF or /F, "" when it has none) and
   // the decoded content ("" when the entry holds no readable file).
   int32_t EmbeddedFileCount();
   std::string EmbeddedFileTitle(int32_t index);

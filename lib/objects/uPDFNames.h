@@ -419,7 +419,7 @@ constexpr std::string_view kTriggerDidPrint = "DP";
 constexpr std::string_view kTriggerPageOpen = "O";
 constexpr std::string_view kTriggerPageClose = "C";
 
-// File specifications (7.11.3, Table 44), embedded file streams and their parameters (7.11.4,
+// File dictionaries (/Filespec, 7.11.3, Table 44), embedded file streams and their parameters (7.11.4,
 // Tables 45 and 46), and metadata streams (14.3.2, Table 315).
 constexpr std::string_view kFilespec = "Filespec";
 constexpr std::string_view kFileSpecF = "F";

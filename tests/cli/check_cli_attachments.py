@@ -15,7 +15,7 @@ from cli_checks import manifest_columns, run
 LIMIT = 60
 
 # Run under pypdf in a child: the embedded files of the file as JSON [[name, hex bytes], ...],
-# names as the file specification's /UF or /F, else the tree key; /Kids walked, bounded.
+# names as the file dictionary's /UF or /F, else the tree key; /Kids walked, bounded.
 PYPDF_FILES = r"""
 import json, sys
 from pypdf import PdfReader
