@@ -22,6 +22,39 @@ bool NumberLimits(TPDFDictionary* node, double& low, double& high) {
   return true;
 }
 
+// The nodes from root down to the leaf that takes an entry (the first node with a leafKey
+// array): at each level the kid whose range holds the key, else the last one starting below
+// it, else the first. place(kid) says where the key falls: 1 inside the kid's /Limits, 0 above
+// them, -1 below them or without usable limits.
+template <class F>
+std::vector<TPDFDictionary*> PathToLeaf(TPDFDictionary* root, std::string_view leafKey, F&& place) {
+  std::vector<TPDFDictionary*> path{root};
+  std::unordered_set<const TPDFDictionary*> visited{root};
+  TPDFDictionary* node = root;
+  while (!node->GetArray(leafKey) && static_cast<int>(path.size()) <= kMaxTreeDepth) {
+    TPDFArray* kids = node->GetArray(pdfkey::kKids);
+    if (!kids) break;
+    TPDFDictionary *holding = nullptr, *below = nullptr, *first = nullptr;
+    for (int i = 0; i < kids->Count() && !holding; ++i) {
+      TPDFObject* kid = kids->ItemResolved(i);
+      TPDFDictionary* dict = kid ? kid->AsDictionary() : nullptr;
+      if (!dict || visited.count(dict)) continue;
+      if (!first) first = dict;
+      const int where = place(dict);
+      if (where > 0)
+        holding = dict;
+      else if (where == 0)
+        below = dict;
+    }
+    TPDFDictionary* next = holding ? holding : below ? below : first;
+    if (!next) break;
+    visited.insert(next);
+    path.push_back(next);
+    node = next;
+  }
+  return path;
+}
+
 // The bytes of a name-tree key (strings, and names in lenient files).
 bool KeyBytes(TPDFObject* obj, std::string_view& out) {
   obj = ResolveObject(obj);
@@ -114,31 +147,12 @@ TPDFNumTreeList tessoran::NumberTreeList(TPDFDictionary* root) {
 
 void tessoran::NumberTreeSet(TPDFDictionary* root, int32_t key, TPDFObject* value) {
   TPDFStructure& pool = *root->Owner;
-  std::vector<TPDFDictionary*> path{root};
-  std::unordered_set<const TPDFDictionary*> visited{root};
-  TPDFDictionary* node = root;
-  // Down the kids: the one whose range holds the key, else the last one starting below it,
-  // else the first.
-  while (!node->GetArray(pdfkey::kNums) && static_cast<int>(path.size()) <= kMaxTreeDepth) {
-    TPDFArray* kids = node->GetArray(pdfkey::kKids);
-    if (!kids) break;
-    TPDFDictionary *holding = nullptr, *below = nullptr, *first = nullptr;
-    for (int i = 0; i < kids->Count() && !holding; ++i) {
-      TPDFObject* kid = kids->ItemResolved(i);
-      TPDFDictionary* dict = kid ? kid->AsDictionary() : nullptr;
-      if (!dict || visited.count(dict)) continue;
-      if (!first) first = dict;
-      double low = 0, high = 0;
-      if (!NumberLimits(dict, low, high)) continue;
-      if (low <= key && key <= high) holding = dict;
-      else if (low <= key) below = dict;
-    }
-    TPDFDictionary* next = holding ? holding : below ? below : first;
-    if (!next) break;
-    visited.insert(next);
-    path.push_back(next);
-    node = next;
-  }
+  const std::vector<TPDFDictionary*> path = PathToLeaf(root, pdfkey::kNums, [key](TPDFDictionary* kid) {
+    double low = 0, high = 0;
+    if (!NumberLimits(kid, low, high) || key < low) return -1;
+    return key <= high ? 1 : 0;
+  });
+  TPDFDictionary* node = path.back();
   TPDFArray* nums = node->GetArray(pdfkey::kNums);
   if (!nums) {
     if (node->GetArray(pdfkey::kKids)) return;  // a tree that leads nowhere usable is left as it is
@@ -227,31 +241,12 @@ bool tessoran::NameTreeSet(TPDFDictionary* root, std::string_view key, TPDFObjec
     found->SetItem(index + 1, value);
     return true;
   }
-  std::vector<TPDFDictionary*> path{root};
-  std::unordered_set<const TPDFDictionary*> visited{root};
-  TPDFDictionary* node = root;
-  while (!node->GetArray(pdfkey::kTreeNames) && static_cast<int>(path.size()) <= kMaxTreeDepth) {
-    TPDFArray* kids = node->GetArray(pdfkey::kKids);
-    if (!kids) break;
-    TPDFDictionary *holding = nullptr, *below = nullptr, *first = nullptr;
-    for (int i = 0; i < kids->Count() && !holding; ++i) {
-      TPDFObject* kid = kids->ItemResolved(i);
-      TPDFDictionary* dict = kid ? kid->AsDictionary() : nullptr;
-      if (!dict || visited.count(dict)) continue;
-      if (!first) first = dict;
-      std::string_view low, high;
-      if (!StringLimits(dict, low, high)) continue;
-      if (low <= key && key <= high)
-        holding = dict;
-      else if (low <= key)
-        below = dict;
-    }
-    TPDFDictionary* next = holding ? holding : below ? below : first;
-    if (!next) break;
-    visited.insert(next);
-    path.push_back(next);
-    node = next;
-  }
+  const std::vector<TPDFDictionary*> path = PathToLeaf(root, pdfkey::kTreeNames, [key](TPDFDictionary* kid) {
+    std::string_view low, high;
+    if (!StringLimits(kid, low, high) || key < low) return -1;
+    return key <= high ? 1 : 0;
+  });
+  TPDFDictionary* node = path.back();
   TPDFArray* names = node->GetArray(pdfkey::kTreeNames);
   if (!names) {
     if (node->GetArray(pdfkey::kKids)) return false;
