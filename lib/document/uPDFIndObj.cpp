@@ -134,9 +134,7 @@ void TPDFIndObj::Parse() {
     if (SplitObjectText(text, ObjNum, GenNum, rest)) {
       value = pool.Parse(rest);
       if (value && value->Kind() == TPDFKind::Dictionary) {
-        // Lengths of a repaired document are checked against "endstream".
-        TStreamDataSpan span =
-            FindStreamData(rest, [&doc](int32_t n, int32_t g) { return doc.LookupIndirect(n, g); }, doc.Repaired());
+        TStreamDataSpan span = FindStreamData(rest, [&doc](int32_t n, int32_t g) { return doc.LookupIndirect(n, g); });
         if (span.Found) {
           TPDFStream* stream = pool.NewStream(TBytes(rest.substr(span.Start, span.Length)));
           TPDFDictionary* fresh = stream->Dict;

@@ -402,17 +402,19 @@ double tessoran::TextToReal(std::string_view text) {
 
 namespace {
 
+constexpr std::string_view kStream = "stream";
 constexpr std::string_view kEndstream = "endstream";
+constexpr std::string_view kEndobj = "endobj";
 
 // Whether "endstream" stands at p, after blanks.
 bool EndstreamAt(std::string_view t, size_t p) {
   return p <= t.size() && t.substr(SkipPDFWhitespace(t, p), kEndstream.size()) == kEndstream;
 }
 
-// The data length up to the first "endstream" from start, without the line end before it;
-// false when there is none.
-bool LengthToEndstream(std::string_view t, size_t start, int32_t& n) {
-  const size_t k = t.find(kEndstream, start);
+// The data length up to the first keyword from start, without the line end before it; false
+// when there is none.
+bool LengthToKeyword(std::string_view t, size_t start, std::string_view keyword, int32_t& n) {
+  const size_t k = t.find(keyword, start);
   if (k == std::string_view::npos || k - start > static_cast<size_t>(INT32_MAX)) return false;
   size_t end = k;
   if (end > start && t[end - 1] == '\n') --end;
@@ -423,12 +425,19 @@ bool LengthToEndstream(std::string_view t, size_t start, int32_t& n) {
 
 }  // namespace
 
-TStreamDataSpan tessoran::FindStreamData(std::string_view t, const TLengthLookup& lookupLength, bool verifyLength) {
+TStreamDataSpan tessoran::FindStreamData(std::string_view t, const TLengthLookup& lookupLength) {
   TStreamDataSpan span;
-  size_t s = t.find("stream");
-  size_t e = t.find(kEndstream);
-  if (s == std::string_view::npos || e == std::string_view::npos) return span;
-  size_t after = s + 6;
+  TPDFStructure temp;
+  size_t dictEnd = 0;
+  TPDFObject* obj = temp.Parse(t, &dictEnd);
+  if (!obj || obj->Kind() != TPDFKind::Dictionary) return span;
+  // The keyword follows the dictionary: "stream" inside one of its names or strings, or in an
+  // object behind it, is none.
+  const size_t s = SkipPDFWhitespace(t, std::min(dictEnd, t.size()));
+  if (t.substr(s, kStream.size()) != kStream) return span;
+  // Some writers put blanks between the keyword and its line end.
+  size_t after = s + kStream.size();
+  while (after < t.size() && (t[after] == ' ' || t[after] == '\t')) ++after;
   if (after >= t.size()) return span;
   size_t start;
   if (t[after] == '\r')
@@ -437,9 +446,6 @@ TStreamDataSpan tessoran::FindStreamData(std::string_view t, const TLengthLookup
     start = after + 1;
   else
     return span;
-  TPDFStructure temp;
-  TPDFObject* obj = temp.Parse(t);
-  if (!obj || obj->Kind() != TPDFKind::Dictionary) return span;
   TPDFObject* len = static_cast<TPDFDictionary*>(obj)->GetValue(pdfkey::kLength, false);
   if (len && len->Kind() == TPDFKind::IndRef) {
     auto* r = static_cast<TPDFIndRef*>(len);
@@ -448,8 +454,15 @@ TStreamDataSpan tessoran::FindStreamData(std::string_view t, const TLengthLookup
   bool usable = len && len->Kind() == TPDFKind::Numeric;
   int32_t n = usable ? static_cast<TPDFNumeric*>(len)->AsInteger() : 0;
   if (n < 0) n = 0;
-  if (verifyLength && !(usable && EndstreamAt(t, start + static_cast<size_t>(n))))
-    usable = LengthToEndstream(t, start, n) || usable;
+  // Writers get /Length wrong or leave it out; the keyword behind the data is the better
+  // witness then, and "endobj" when "endstream" is damaged and no length is given.
+  if (!(usable && EndstreamAt(t, start + static_cast<size_t>(n)))) {
+    int32_t found = 0;
+    if (LengthToKeyword(t, start, kEndstream, found) || (!usable && LengthToKeyword(t, start, kEndobj, found))) {
+      n = found;
+      usable = true;
+    }
+  }
   if (!usable) return span;
   span.Found = true;
   span.Start = start;

@@ -41,14 +41,15 @@ struct TStreamDataSpan {
 };
 
 // Where the data of a stream object lie in its text. lookupLength resolves an indirect
-// /Length (object number, generation) to its value, or nothing. The declared /Length is taken
-// as it is; with verifyLength (documents whose cross-reference data had to be rebuilt), a
-// /Length that is unusable or does not end at "endstream" is replaced by the distance to the
-// first "endstream" behind the data, less the line end in front of it (ISO 32000-1, 7.3.8.1).
+// /Length (object number, generation) to its value, or nothing. The declared /Length counts
+// when "endstream" follows it; a /Length that is unusable or does not end at "endstream" is
+// replaced by the distance to the first "endstream" behind the data, less the line end in
+// front of it (ISO 32000-1, 7.3.8.1); without "endstream", a usable /Length stands, and
+// without either the data run to "endobj".
 using TLengthLookup = std::function<TPDFObject*(int32_t num, int32_t gen)>;
 
 namespace tessoran {
 
-TStreamDataSpan FindStreamData(std::string_view objectText, const TLengthLookup& lookupLength, bool verifyLength = false);
+TStreamDataSpan FindStreamData(std::string_view objectText, const TLengthLookup& lookupLength);
 
 }  // namespace tessoran

@@ -124,9 +124,12 @@ TEST(DocumentLoadTest, StreamExtentRules) {
   const std::vector<TCase> cases = {
       {"<< /Length 5 >>\nstream\nHello\nendstream", "Hello", "LF"},
       {"<< /Length 5 >>\nstream\r\nHello\nendstream", "Hello", "CR LF"},
-      {"<< /Length 3 >>\nstream\nHello\nendstream", "Hel", "declared length shorter than the data"},
+      {"<< /Length 3 >>\nstream\nHello\nendstream", "Hello", "declared length shorter than the data"},
+      {"<< /Length 3 >>\nstream\nHel\nenxstream\nendobj", "Hel", "damaged endstream"},
+      {"<< /Filter /X >>\nstream\nHello\nendstream", "Hello", "no length"},
+      {"<< /Length 5 /Note (stream\n) >>", "", "keyword inside the dictionary"},
       {"<< /Length 9 0 R >>\nstream\nHello\nendstream", "Hello", "indirect length to a later object"},
-      {"<< /Length 5 >>\nstream \nHello\nendstream", "", "blank before the line end"},
+      {"<< /Length 5 >>\nstream \nHello\nendstream", "Hello", "blank before the line end"},
   };
   for (const auto& c : cases) {
     fixture::TBuilt b = fixture::Classic({{1, "<< /Type /Catalog >>"}, {2, c.body}, {9, "5"}});
@@ -262,8 +265,9 @@ TEST(DocumentLoadTest, SelfReferencingLengthDoesNotRecurse) {
   fixture::TBuilt b = fixture::Classic({{1, "<< /Type /Catalog >>"}, {2, "<< /Length 2 0 R >>\nstream\nabc\nendstream"}});
   TPDFDocument doc;
   ASSERT_TRUE(doc.LoadFromString(b.Bytes));
-  ASSERT_TRUE(Value(doc, 2));
-  EXPECT_EQ(Value(doc, 2)->Kind(), TPDFKind::Dictionary);
+  TPDFObject* v = Value(doc, 2);
+  ASSERT_TRUE(v && v->AsStream());
+  EXPECT_EQ(v->AsStream()->Data, "abc");  // measured to "endstream" instead
 }
 
 }  // namespace

@@ -146,14 +146,25 @@ TEST(FindStreamData, TableOfCases) {
   TPDFNumeric* len5 = docPool.NewNumber(5);
   auto lookup = [&](int32_t num, int32_t) -> TPDFObject* { return num == 9 ? len5 : nullptr; };
   const StreamCase cases[] = {
-      {"length shorter than data", "<</Length 10>>stream\r\n0123456789ABendstream", true, "0123456789"},
+      {"length ends at endstream", "<</Length 10>>stream\r\n0123456789\r\nendstream", true, "0123456789"},
+      {"length shorter than data", "<</Length 10>>stream\r\n0123456789ABendstream", true, "0123456789AB"},
       {"LF", "<</Length 3>>stream\nabcendstream", true, "abc"},
       {"CR", "<</Length 3>>stream\rabcendstream", true, "abc"},
       {"no line end", "<</Length 3>>stream abcendstream", false, ""},
-      {"indirect length", "<</Length 9 0 R>>stream\nabcdefgh\nendstream", true, "abcde"},
-      {"unresolvable length", "<</Length 8 0 R>>stream\nabc\nendstream", false, ""},
-      {"no endstream", "<</Length 3>>stream\nabc", false, ""},
-      {"length past end", "<</Length 300>>stream\nabc endstream", true, "abc endstream"},
+      {"blanks before the line end", "<</Length 3>> stream \t\r\nabc\r\nendstream", true, "abc"},
+      {"indirect length", "<</Length 9 0 R>>stream\nabcde\nendstream", true, "abcde"},
+      {"indirect length too short", "<</Length 9 0 R>>stream\nabcdefgh\nendstream", true, "abcdefgh"},
+      {"unresolvable length", "<</Length 8 0 R>>stream\nabc\nendstream", true, "abc"},
+      {"no length", "<</Filter/X>>stream\r\nabc\r\nendstream", true, "abc"},
+      {"length past end", "<</Length 300>>stream\nabc endstream", true, "abc "},
+      {"length without endstream", "<</Length 3>>stream\nabc\nenxstream\nendobj", true, "abc"},
+      {"length past end without endstream", "<</Length 300>>stream\nabc", true, "abc"},
+      {"neither length nor endstream", "<</N 1>>stream\nabc\nendobj", true, "abc"},
+      {"nothing ends the data", "<</N 1>>stream\nabc", false, ""},
+      {"keyword inside the dictionary", "<</S/stream/T(stream\n)>>", false, ""},
+      {"keyword only in endstream", "<</Length 3>>\nendstream", false, ""},
+      {"keyword of a later object", "<</N 1>>\nendobj\n5 0 obj\n<</Length 3>>stream\nabc\nendstream", false, ""},
+      {"data holding endstream", "<</Length 13>>stream\nendstream abc\nendstream", true, "endstream abc"},
   };
   for (const auto& c : cases) {
     TStreamDataSpan s = FindStreamData(c.text, lookup);
