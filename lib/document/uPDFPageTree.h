@@ -155,6 +155,26 @@ class TPDFPageTree {
   void FlushDrawing();
   TPDFPainter& Painter() { return Painter_; }
 
+  // Layers as the library object numbers them: the page's content streams, then the
+  // library-made stream drawing will append on first use when the last stream may not be
+  // drawn into (counted, not yet made).
+  int32_t LayerCount() const;
+  // 1-based index of the layer drawing goes to, without making the pending one; 0 without a
+  // page.
+  int32_t DrawingLayer() const;
+  // Whether drawing goes to a library-made stream (or to the pending one).
+  bool DrawingLayerIsLibraryMade() const;
+  // Drawing goes to layer n from now on, continuing its decoded text; false for an index out
+  // of range or a stream the library cannot decode (nothing changes then).
+  bool SelectLayer(int32_t n);
+  // Reorder or remove content streams (1..the streams that exist); drawing then goes to the
+  // layer page selection would choose. The removed stream stays in the document: another
+  // page may share it.
+  bool MoveLayer(int32_t from, int32_t to);
+  bool DeleteLayer(int32_t n);
+  // Prepares the current page again, for a changed UnsafeLayers.
+  void Reprepare();
+
   // The selected layer's content as drawing continues it.
   std::string LayerContent();
   // Replaces the selected layer's content: the drawing stream gets it now, and drawing goes on
@@ -198,6 +218,8 @@ class TPDFPageTree {
   void ForgetCursor();
   void Unselect();
   void PrepareDrawing();
+  bool PendingLayer() const;
+  TPDFArray* NormalizedContents();
   void LoadPainter(std::string_view text);
   void OnPainterChange();
   TPDFArray* ContentsArray(bool create);

@@ -398,6 +398,75 @@ void TPDFPageTree::RemoveFieldWidgets(TPDFObject* fieldRef, TPDFDictionary* fiel
       if (kid && kid->Kind() == TPDFKind::IndRef) removeAll(kid);
 }
 
+// ---- layers ----
+
+bool TPDFPageTree::PendingLayer() const { return Page_ && !Drawable_ && !ReuseLast_; }
+
+int32_t TPDFPageTree::LayerCount() const {
+  if (!Page_) return 0;
+  return static_cast<int32_t>(ContentStreams_.size()) + (PendingLayer() ? 1 : 0);
+}
+
+int32_t TPDFPageTree::DrawingLayer() const {
+  if (!Page_) return 0;
+  if (PendingLayer() || !DrawTarget_) return LayerCount();
+  auto it = std::find(ContentStreams_.begin(), ContentStreams_.end(), DrawTarget_);
+  return it == ContentStreams_.end() ? 0 : static_cast<int32_t>(it - ContentStreams_.begin()) + 1;
+}
+
+bool TPDFPageTree::DrawingLayerIsLibraryMade() const {
+  if (!Page_) return false;
+  if (PendingLayer() || !DrawTarget_) return true;
+  return pagetree::IsLibraryMade(DrawTarget_);
+}
+
+bool TPDFPageTree::SelectLayer(int32_t n) {
+  if (!Page_ || !Parser_ || !Parser_->OnNewIndirect || n < 1 || n > LayerCount()) return false;
+  FlushDrawing();
+  if (n > static_cast<int32_t>(ContentStreams_.size())) return true;  // the pending layer
+  TPDFStream* target = ContentStreams_[static_cast<size_t>(n - 1)];
+  TBytes text;
+  if (!target->DecodeData(text)) return false;
+  MakeDrawable(false);
+  DrawTarget_ = target;
+  LoadPainter(text);
+  return true;
+}
+
+// /Contents as an array of references to streams, one per layer; nothing without a page.
+TPDFArray* TPDFPageTree::NormalizedContents() {
+  if (!Page_ || !Parser_ || !Parser_->OnNewIndirect) return nullptr;
+  FlushDrawing();
+  MakeDrawable(false);
+  TPDFArray* contents = ContentsArray(true);
+  return contents && contents->Count() == static_cast<int32_t>(ContentStreams_.size()) ? contents : nullptr;
+}
+
+bool TPDFPageTree::MoveLayer(int32_t from, int32_t to) {
+  const int32_t streams = static_cast<int32_t>(ContentStreams_.size());
+  if (!Page_ || from < 1 || to < 1 || from > streams || to > streams) return false;
+  TPDFArray* contents = NormalizedContents();
+  if (!contents) return false;
+  contents->Move(from - 1, to - 1);
+  PrepareDrawing();
+  return true;
+}
+
+bool TPDFPageTree::DeleteLayer(int32_t n) {
+  if (!Page_ || n < 1 || n > static_cast<int32_t>(ContentStreams_.size())) return false;
+  TPDFArray* contents = NormalizedContents();
+  if (!contents) return false;
+  contents->Delete(n - 1);
+  PrepareDrawing();
+  return true;
+}
+
+void TPDFPageTree::Reprepare() {
+  if (!Page_) return;
+  FlushDrawing();
+  PrepareDrawing();
+}
+
 // ---- layer content ----
 
 std::string TPDFPageTree::LayerContent() {

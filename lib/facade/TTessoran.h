@@ -413,6 +413,44 @@ class TTessoran {
   // that cannot take it.
   int32_t SetFormFieldIcon(int32_t index, int32_t which, int32_t captured);  // (R)
 
+  // ---- page layers (TTessoran_Layers.cpp) ----
+  // Layers are the selected page's content streams in /Contents order; drawing goes into the
+  // selected layer. When the last stream was not made by the library (or is large or has a
+  // filter the library does not write), drawing goes into a new library-made layer after it,
+  // which LayerCount counts but which is only made when something is drawn or set. Content
+  // crosses as the stream's decoded bytes, not as host text.
+  int32_t LayerCount();
+  // Appends an empty library-made layer and selects it; 1, or 0 without a page.
+  int32_t NewLayer();
+  // Drawing continues layer n (1..LayerCount); 0 for another n or a stream the library cannot
+  // decode, with the selection unchanged.
+  int32_t SelectLayer(int32_t n);
+  // Moves layer from to position to, both among the streams that exist; the layer drawing goes
+  // to is chosen again as on page selection. 0 for an index out of range.
+  int32_t MoveLayer(int32_t from, int32_t to);
+  // Takes layer n out of /Contents (the stream stays in the file for other pages sharing it);
+  // the layer drawing goes to is chosen again. 0 for an index out of range.
+  int32_t DeleteLayer(int32_t n);
+  // Joins every layer into the first, wrapped in q ... Q; 0 when a layer has a filter the
+  // library cannot decode (nothing changes then).
+  int32_t CombineLayers();
+  // 1 when the selected page is prepared for drawing.
+  int32_t EditableLayer();
+  // Wraps the selected layer's content in "q " and " Q ".
+  int32_t EncapsulateLayer();
+  // 1 when the selected layer is library-made (the pending new layer counts as such).
+  int32_t LayerSafe();
+  // Nonzero: drawing may continue any last content stream, not only library-made ones. The
+  // selected page is prepared again. Returns 1.
+  int32_t UseUnsafeLayers(int32_t allow);
+  // The selected layer's content (drawing so far included); empty without a page.
+  std::string GetPageContent();
+  // The selected layer's content becomes text; drawing goes on after it.
+  int32_t SetPageContent(const std::string& text);
+  // Replaces every occurrence of tag in the selected layer's content by replacement; the number
+  // replaced, or 0 for an empty tag or no occurrence.
+  int32_t ReplaceTag(const std::string& tag, const std::string& replacement);
+
   // ---- measurement (TTessoran_Units.cpp) ----
   // kUnitsPoints, kUnitsMillimetres or kUnitsInches; 0 for other values.
   int32_t SetMeasurementUnits(int32_t units);
