@@ -34,6 +34,7 @@ class TPDFField;
 class TPDFForm;
 class TPDFObject;
 class TPDFArray;
+class TPDFDictionary;
 struct TPDFCapturedPage;
 enum class TTextCoding : uint8_t;
 
@@ -488,6 +489,34 @@ class TTessoran {
   int32_t GetAnnotIntProperty(int32_t index, int32_t key);
   double GetAnnotDblProperty(int32_t index, int32_t key);
   std::string GetAnnotStrProperty(int32_t index, int32_t key);
+  // Annotations added to the selected page. Rectangles are left, top, width and height in
+  // measurement units and origin (width and height above 0); options 0 draws no border, 1 a
+  // 1-point border, other values are refused. Each returns the new annotation's index among
+  // AnnotationCount, or 0 with nothing added. Every addition first makes the page's /Annots its
+  // own array (a shared one is copied), as CheckPageAnnots does.
+  //
+  // Makes the page's /Annots its own array whose annotation dictionaries are indirect objects
+  // naming the page; 1, or 0 without a page.
+  int32_t CheckPageAnnots();
+  // A link to page (1..PageCount) of this document, scrolled to position (units and origin).
+  int32_t AddLinkToPage(double left, double top, double width, double height, int32_t page, double position,
+                        int32_t options);
+  // A link that opens the address (bytes as given).
+  int32_t AddLinkToWeb(double left, double top, double width, double height, const std::string& link, int32_t options);
+  // A link to page (1 or more) of another PDF file, at position in points from the page's
+  // top; newWindow nonzero asks for a new window.
+  int32_t AddLinkToFile(double left, double top, double width, double height, const std::string& fileName, int32_t page,
+                        double position, int32_t newWindow, int32_t options);
+  // A link that runs the script (host text).
+  int32_t AddLinkToJavaScript(double left, double top, double width, double height, const std::string& script,
+                              int32_t options);
+  // A text note whose 24-point icon hangs from (left, top): icon 0 Note, 1 Comment, 2 Help,
+  // 3 Insert, 4 Key, 5 NewParagraph, 6 Paragraph (others refused); title and contents are
+  // host text, the colour's parts 0..1; the pop-up of popupWidth x popupHeight (units) opens
+  // beside the icon, shown at first when open is nonzero.
+  int32_t AddNoteAnnotation(double left, double top, int32_t icon, double popupWidth, double popupHeight,
+                            const std::string& title, const std::string& contents, double red, double green,
+                            double blue, int32_t open);
 
   // ---- form fields (TTessoran_Forms.cpp) ----
   // Fields are addressed by their 1-based position in the selected document's flat field list
@@ -932,6 +961,9 @@ class TTessoran {
   int32_t OutlineHandle(int32_t num, int32_t gen);
   bool OutlineItem(int32_t handle, int32_t& num, int32_t& gen);
   TPDFObject* NewDestination(int32_t page, const std::vector<double>& numbers, std::string_view fit);
+  // A new link annotation on the selected page over the rectangle (units and origin); none for
+  // a refused rectangle or options.
+  TPDFDictionary* NewLink(double left, double top, double width, double height, int32_t options);
   template <class F>
   int32_t EditOutline(int32_t handle, F&& body);
   int32_t LinkedOutline(int32_t handle, std::string_view key);

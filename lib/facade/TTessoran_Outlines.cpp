@@ -6,6 +6,7 @@
 #include "uPDFDocumentActions.h"
 #include "uPDFNames.h"
 #include "uPDFOutlines.h"
+#include "uPDFPageAnnots.h"
 #include "uPDFPageLabels.h"
 #include "uPDFUnicodeText.h"
 
@@ -21,23 +22,6 @@ constexpr int32_t kMaxZoom = 1600;
 // Destination value kinds (GetDestValue) and types (DestinationType).
 enum TDestKind { kDestLeft = 1, kDestTop, kDestBottom, kDestRight, kDestZoom };
 enum TDestType { kXYZ = 1, kFit, kFitH, kFitV, kFitR, kFitB, kFitBH, kFitBV };
-
-// A file name in the PDF form of file names (ISO 32000-1, 7.11.2): backslashes become the
-// separator "/", a "/" inside a name is escaped, and a drive "C:" becomes "/C".
-std::string PDFFileName(const std::string& name) {
-  if (name.find(':') == std::string::npos && name.find('\\') == std::string::npos) return name;
-  std::string text;
-  for (char c : name) {
-    if (c == '/') text += "\\/";
-    else if (c == '\\') text += '/';
-    else text += c;
-  }
-  if (text.size() >= 2 && text[1] == ':') {
-    text = "/" + text.substr(0, 1) + "/" + text.substr(2);
-    if (text.size() >= 4 && text[2] == '/' && text[3] == '/') text.erase(2, 1);
-  }
-  return text;
-}
 
 // An item follows its action, not a destination of its own.
 void GiveAction(TPDFDictionary* item, TPDFObject* action) {
