@@ -474,6 +474,16 @@ class TTessoran {
   // Draws one line of text with its baseline start at (x, y); 0 without a font, and (Unicode
   // text on) for a character outside Windows-1252, which the standard fonts cannot show.
   int32_t DrawText(double x, double y, const std::string& text);
+  // Metrics of the selected font, in thousandths of the text size: the width of the character
+  // code 0..255, and the kerning of a pair given as two characters of host text (characters
+  // outside Windows-1252 have no code there). 0 without a font or for other input.
+  int32_t CharWidth(int32_t code);
+  int32_t GetKerning(const std::string& pair);
+  // Sets the pair's kerning in the selected font for the text drawn from now on (the font's
+  // metrics in memory, not its dictionary); 1, or 0 without a font or for another pair.
+  int32_t SetKerning(const std::string& pair, int32_t adjustment);
+  // Nonzero: text drawn from now on is kerned with the font's pairs (TJ). Returns 1.
+  int32_t UseKerning(int32_t on);
 
   // ---- text conversion for hosts (TTessoran.cpp) ----
   // The library's text is Windows-1252; hosts that speak UTF-8 convert at their boundary.

@@ -1,4 +1,6 @@
 // Fonts of the selected document and text on the selected page.
+#include <optional>
+
 #include "TTessoran.h"
 #include "uPDFDocument.h"
 #include "uPDFUnicodeText.h"
@@ -63,5 +65,50 @@ int32_t TTessoran::DrawText(double x, double y, const std::string& text) {
     const std::optional<std::string> shown = chars ? UnicodeToHostText(*chars, TTextCoding::Windows1252) : std::nullopt;
     if (!shown) return 0;
     return painter.DrawText(*shown, FromUnitsX(x), FromUnitsY(y)) ? 1 : 0;
+  });
+}
+
+// ---- metrics and kerning of the selected font ----
+
+namespace {
+
+// The two Windows-1252 codes of a pair of host characters.
+std::optional<std::string> KerningPair(const std::string& pair, TTextCoding coding) {
+  const std::optional<std::u32string> chars = HostTextToUnicode(pair, coding);
+  if (!chars || chars->size() != 2) return std::nullopt;
+  std::optional<std::string> codes = UnicodeToHostText(*chars, TTextCoding::Windows1252);
+  if (!codes || codes->size() != 2) return std::nullopt;
+  return codes;
+}
+
+}  // namespace
+
+int32_t TTessoran::CharWidth(int32_t code) {
+  if (code < 0 || code > 255) return 0;
+  return Guarded(0, [&] { return CurrentFont() ? SelectedFont_->CharWidth(static_cast<unsigned char>(code)) : 0; });
+}
+
+int32_t TTessoran::GetKerning(const std::string& pair) {
+  return Guarded(0, [&] {
+    const std::optional<std::string> codes = KerningPair(pair, Coding());
+    if (!codes || !CurrentFont()) return 0;
+    return SelectedFont_->GetKerning(static_cast<unsigned char>((*codes)[0]), static_cast<unsigned char>((*codes)[1]));
+  });
+}
+
+int32_t TTessoran::SetKerning(const std::string& pair, int32_t adjustment) {
+  return Changing(0, [&] {
+    const std::optional<std::string> codes = KerningPair(pair, Coding());
+    if (!codes || !CurrentFont()) return 0;
+    SelectedFont_->SetKerning(static_cast<unsigned char>((*codes)[0]), static_cast<unsigned char>((*codes)[1]),
+                              adjustment);
+    return 1;
+  });
+}
+
+int32_t TTessoran::UseKerning(int32_t on) {
+  return Guarded(0, [&] {
+    Doc().PageTree().Painter().UseKerning(on != 0);
+    return 1;
   });
 }

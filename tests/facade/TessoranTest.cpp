@@ -390,6 +390,25 @@ TEST(TessoranTest, FontAndSizeCarryOverToTheNextPage) {
   EXPECT_EQ(lib.FontCount(), 1);
 }
 
+TEST(TessoranTest, WidthsAndKerningOfTheSelectedFont) {
+  TTessoran lib;
+  EXPECT_EQ(lib.CharWidth('A'), 0) << "no font yet";
+  EXPECT_EQ(lib.GetKerning("AV"), 0);
+  ASSERT_EQ(lib.AddStandardFont(4), 1);  // Helvetica
+  EXPECT_EQ(lib.CharWidth('A'), 667);
+  EXPECT_EQ(lib.CharWidth(0x80), 556);  // the euro sign of Windows-1252
+  EXPECT_EQ(lib.CharWidth(256), 0);
+  EXPECT_EQ(lib.CharWidth(-1), 0);
+  EXPECT_EQ(lib.GetKerning("AV"), -70);
+  for (const char* pair : {"", "A", "AVA"}) EXPECT_EQ(lib.SetKerning(pair, -5), 0) << pair;
+  EXPECT_EQ(lib.SetKerning("AV", -120), 1);
+  EXPECT_EQ(lib.GetKerning("AV"), -120);
+  EXPECT_EQ(lib.UseKerning(1), 1);
+  ASSERT_EQ(lib.DrawText(72, 700, "AV"), 1);
+  const std::string out = lib.SaveToString();
+  EXPECT_NE(out.find("[(A)120(V)]TJ"), std::string::npos) << out;
+}
+
 TEST(TessoranTest, EncryptionStateIsReported) {
   TTessoran lib;
   const std::string bytes = fixture::Classic({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
