@@ -43,6 +43,26 @@ std::string RenderKey(TPDFDocument& doc) {
          OpeningPassword(doc);
 }
 
+// Opens the file or bytes for the renderer with password, or with that password read as
+// Windows-1252 and given as UTF-8: the library takes AES-256 passwords in either form, the
+// renderer only as UTF-8.
+template <class F>
+std::shared_ptr<TPDFRenderSource> OpenWithPassword(const std::string& password, std::string& why, F&& open) {
+  std::shared_ptr<TPDFRenderSource> source = open(password);
+  if (source || password.empty() || IsUtf8(password)) return source;
+  return open(Win1252ToUtf8(password));
+}
+
+std::shared_ptr<TPDFRenderSource> SourceOfBytes(std::string bytes, const std::string& password, std::string& why) {
+  return OpenWithPassword(password, why,
+                          [&](const std::string& pw) { return TPDFRenderSource::FromBytes(bytes, pw, why); });
+}
+
+std::shared_ptr<TPDFRenderSource> SourceOfFile(const std::string& path, const std::string& password, std::string& why) {
+  return OpenWithPassword(password, why,
+                          [&](const std::string& pw) { return TPDFRenderSource::FromFile(path, pw, why); });
+}
+
 std::string Picture(const TPDFRaster& raster, int32_t format) {
   if (format == TTessoran::kPreviewPng) return EncodePng(raster);
   if (format == TTessoran::kPreviewPpm) return EncodePpm(raster);
@@ -101,7 +121,7 @@ std::shared_ptr<TPDFRenderSource> TTessoran::RenderSource() {
     return nullptr;
   }
   std::string why;
-  std::shared_ptr<TPDFRenderSource> source = TPDFRenderSource::FromBytes(std::move(bytes), OpeningPassword(doc), why);
+  std::shared_ptr<TPDFRenderSource> source = SourceOfBytes(std::move(bytes), OpeningPassword(doc), why);
   if (!source) {
     FailureText_ = why;
     return nullptr;
@@ -197,7 +217,7 @@ std::string TTessoran::ExtractFilePageText(const std::string& input, const std::
       if (pageNumber < 1 || pageNumber > doc.PageTree().Count()) return {};
     }
     std::string why;
-    const std::shared_ptr<TPDFRenderSource> source = TPDFRenderSource::FromFile(input, password, why);
+    const std::shared_ptr<TPDFRenderSource> source = SourceOfFile(input, password, why);
     if (!source) {
       FailureText_ = why;
       return {};
@@ -212,13 +232,13 @@ namespace {
 // else the file as DASaveAsFile would write it.
 std::shared_ptr<TPDFRenderSource> DirectSource(TPDFDirectAccess& access, std::string& why) {
   TPDFDocument& doc = access.Document();
-  if (!doc.Modified()) return TPDFRenderSource::FromFile(access.Path(), OpeningPassword(doc), why);
+  if (!doc.Modified()) return SourceOfFile(access.Path(), OpeningPassword(doc), why);
   std::string bytes = doc.SaveToString();
   if (bytes.empty()) {
     why = doc.FailureReason();
     return nullptr;
   }
-  return TPDFRenderSource::FromBytes(std::move(bytes), OpeningPassword(doc), why);
+  return SourceOfBytes(std::move(bytes), OpeningPassword(doc), why);
 }
 
 }  // namespace
