@@ -2,7 +2,11 @@
 // document as it is in memory (unsaved changes, encryption), the direct-access and file-level
 // readers, Ghostscript and the GDI+ name, file-name patterns, and bad input.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
@@ -299,6 +303,96 @@ TEST_F(RenderTest, OneSourceServesSeveralThreads) {
     });
   for (std::thread& t : threads) t.join();
   for (const std::string& picture : pictures) EXPECT_EQ(picture, first.Rgb);
+}
+
+}  // namespace
+
+namespace {
+
+// A CUPS scheduler of the test's own: its configuration, spool and socket in a temporary
+// folder, one PostScript printer whose device is a file there. Skips when it cannot start.
+class PrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TTessoran::RenderingAvailable()) GTEST_SKIP() << "built without printing";
+    char name[] = "/tmp/tessoran-cups-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    Dir = name;
+    for (const char* sub : {"spool", "cache", "state", "tmp", "log"}) fs::create_directories(Dir / sub);
+    fs::permissions(Dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    fs::permissions(Dir / "tmp", fs::perms::all | fs::perms::sticky_bit);
+    Socket = (Dir / "cups.sock").string();
+    testsupport::WriteFileBytes(Dir / "cupsd.conf", "Listen " + Socket +
+                                                        "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                                                        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n");
+    const std::string d = Dir.string();
+    testsupport::WriteFileBytes(Dir / "cups-files.conf",
+                                "FileDevice Yes\nServerRoot " + d + "\nStateDir " + d + "/state\nCacheDir " + d +
+                                    "/cache\nRequestRoot " + d + "/spool\nTempDir " + d + "/tmp\nErrorLog " + d +
+                                    "/log/error_log\nAccessLog " + d + "/log/access_log\nPageLog " + d +
+                                    "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n");
+    Scheduler = fork();
+    ASSERT_GE(Scheduler, 0);
+    if (Scheduler == 0) {
+      const std::string conf = d + "/cupsd.conf";
+      const std::string files = d + "/cups-files.conf";
+      execlp("cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 100 && !fs::exists(Socket); ++i) usleep(100000);
+    if (!fs::exists(Socket))
+      GTEST_SKIP() << "cupsd did not start: " << testsupport::ReadFileBytes(Dir / "log/error_log");
+    setenv("CUPS_SERVER", Socket.c_str(), 1);
+    Output = Dir / "printed.ps";
+    const std::string add = "lpadmin -h " + Socket + " -p tessoran-test -E -v file://" + Output.string() +
+                            " -m drv:///sample.drv/generic.ppd 2>/dev/null && lpadmin -h " + Socket +
+                            " -d tessoran-test";
+    if (std::system(add.c_str()) != 0) GTEST_SKIP() << "lpadmin cannot add a printer to the scheduler";
+  }
+  void TearDown() override {
+    if (Scheduler > 0) {
+      kill(Scheduler, SIGTERM);
+      waitpid(Scheduler, nullptr, 0);
+    }
+    if (!Dir.empty()) fs::remove_all(Dir);
+  }
+  // The printed file once it holds a whole PostScript document (at most 60 s).
+  std::string Printed() {
+    for (int i = 0; i < 600; ++i) {
+      const std::string ps = testsupport::ReadFileBytes(Output);
+      if (ps.find("%%EOF") != std::string::npos) return ps;
+      usleep(100000);
+    }
+    return testsupport::ReadFileBytes(Output);
+  }
+  fs::path Dir;
+  fs::path Output;
+  std::string Socket;
+  pid_t Scheduler = -1;
+  TTessoran Lib;
+};
+
+TEST_F(PrintTest, PrintsTheListedPagesUnderTheRegisteredTitle) {
+  ASSERT_EQ(Lib.LoadFromString(RedBoxFile()), 1);
+  ASSERT_EQ(Lib.NewPages(2), 3);
+  EXPECT_EQ(Lib.PrintOptions(3, 0, "bad scaling"), 0);
+  const int32_t options = Lib.PrintOptions(1, 0, "Tessoran test job");
+  ASSERT_EQ(options, 1);
+  EXPECT_EQ(Lib.PrintDocument("tessoran-test", 3, 2, options), 0);
+  EXPECT_EQ(Lib.PrintDocument("tessoran-test", 1, 4, options), 0);
+  EXPECT_EQ(Lib.PrintDocument("tessoran-test", 1, 1, 2), 0);
+  EXPECT_EQ(Lib.PrintDocument("no-such-printer", 0, 0, options), 0);
+  EXPECT_FALSE(Lib.FailureText().empty());
+  ASSERT_GT(Lib.PrintDocument("tessoran-test", 2, 3, options), 0) << Lib.FailureText();
+  const std::string ps = Printed();
+  EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
+  EXPECT_NE(ps.find("%%Pages: 2"), std::string::npos);
+  EXPECT_NE(ps.find("Tessoran test job"), std::string::npos);
+  // The default printer, every page.
+  fs::remove(Output);
+  ASSERT_GT(Lib.PrintDocument("", 0, 0, 0), 0) << Lib.FailureText();
+  EXPECT_NE(Printed().find("%%Pages: 3"), std::string::npos);
 }
 
 }  // namespace
