@@ -76,6 +76,10 @@ def main():
         if not shutil.which(peer):
             print(peer + " not found; skipped")
             return 77
+    _, _, err = run([tool, "text", os.devnull], LIMIT)
+    if "not built in" in err:
+        print("tessoran was built without rendering; skipped")
+        return 77
     failures, texts, renders, skipped, crops = [], 0, 0, 0, 0
     work = tempfile.mkdtemp(prefix="tessoran-render-check-")
     try:

@@ -164,7 +164,10 @@ TEST_F(RenderTest, EncryptedDocumentsShowOnceTheirPasswordIsGiven) {
 TEST_F(RenderTest, EveryPageOrTheListedOnesToFiles) {
   ASSERT_EQ(Lib.LoadFromString(RedBoxFile()), 1);
   ASSERT_EQ(Lib.NewPages(2), 3);
+  std::vector<int32_t> progress;
+  Lib.SetProgressCallback([&](int32_t percent) { progress.push_back(percent); });
   EXPECT_EQ(Lib.RenderDocumentToFile(36, "", (Dir / "all-%d.png").string()), 3);
+  EXPECT_EQ(progress, (std::vector<int32_t>{33, 66, 100}));
   for (const char* name : {"all-1.png", "all-2.png", "all-3.png"})
     EXPECT_TRUE(IsPng(testsupport::ReadFileBytes(Dir / name))) << name;
   // A page listed twice is written twice.
