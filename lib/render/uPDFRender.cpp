@@ -115,7 +115,10 @@ std::string TPDFRenderSource::Text(int32_t page, TPDFTextLayout layout) const {
   if (layout == TPDFTextLayout::Physical) mode = poppler::page::physical_layout;
   if (layout == TPDFTextLayout::Raw) mode = poppler::page::raw_order_layout;
   const poppler::byte_array utf8 = p->text(poppler::rectf(), mode).to_utf8();
-  return std::string(utf8.begin(), utf8.end());
+  std::string text(utf8.begin(), utf8.end());
+  // poppler ends the page with a form feed; pages are the caller's to separate.
+  while (!text.empty() && text.back() == '\f') text.pop_back();
+  return text;
 }
 
 bool tessoran::RenderingBuiltIn() { return true; }

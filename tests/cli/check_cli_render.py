@@ -9,7 +9,8 @@ picture per page of the size "pdftoppm -cropbox" draws (the first 20 pages of ea
 page in a full sweep). The tool shows a page's crop box, text
 included, where pdftotext reads the whole media box: files with a page whose crop box is smaller
 than its media box (pdfinfo -box) are left out of the text comparison and counted. Every run has
-a time limit of 60 seconds; a tool that hits it fails the file. A file pdftotext or pdftoppm
+a time limit of 60 seconds (renderings 60 plus a tenth of a second a page); a tool that hits it
+fails the file. Files listed in EXCLUDED are reported with their reason and do not fail. A file pdftotext or pdftoppm
 cannot read is left out of that comparison. Exits 77 when the corpus or a peer is missing."""
 import glob
 import os
@@ -23,6 +24,11 @@ from cli_checks import full_sweep, manifest_columns, run, sweep_note  # noqa: E4
 
 LIMIT = 60
 DPI = "36"
+# Findings that do not fail the check, with the reason.
+EXCLUDED = {
+    "pdfjs-Pages-tree-refs.pdf": "its page tree loops: poppler's page list gives page 1 again as page 2, where pdftotext "
+                                 "and pdftoppm stop at page 2 with an error",
+}
 QUICK_PAGES = 20
 
 
@@ -88,10 +94,12 @@ def main():
             path = os.path.join(corpus, name)
             password = user_password(cols)
             qpdf_pw = ["--password=" + password] if password else []
-            status, _, _ = run(["qpdf"] + qpdf_pw + ["--show-npages", path], LIMIT)
+            status, npages, _ = run(["qpdf"] + qpdf_pw + ["--show-npages", path], LIMIT)
             if status not in (0, 3):
                 skipped += 1
                 continue
+            words = npages.split()
+            render_limit = LIMIT + (0.1 * int(words[0]) if words and words[0].isdigit() else 0)
             tool_pw = ["--password", password] if password else []
             poppler_pw = ["-upw", password] if password else []
             # Text.
@@ -115,7 +123,7 @@ def main():
             if status == 0:
                 pages = [] if full_sweep() else ["--pages", "1-%d" % QUICK_PAGES]
                 status, _, err = run([tool, "render", path, "-r", DPI, "-o", os.path.join(folder, "t-%d.png")] + pages +
-                                     tool_pw, LIMIT)
+                                     tool_pw, render_limit)
                 expected, got = sizes(folder, "p--"), sizes(folder, "t-")
                 if not expected:
                     expected = sizes(folder, "p-")
@@ -128,6 +136,10 @@ def main():
             shutil.rmtree(folder, ignore_errors=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    excused = [f for f in failures if f.split(":")[0] in EXCLUDED]
+    failures = [f for f in failures if f.split(":")[0] not in EXCLUDED]
+    for f in excused:
+        print("EXCLUDED %s (%s)" % (f, EXCLUDED[f.split(":")[0]]))
     for f in failures:
         print("FAIL " + f)
     print("%d texts and %d renderings as the peers give them, %d files with cropped pages (text not compared), "

@@ -116,8 +116,12 @@ TEST_F(RenderTest, BadResolutionsAndFormatsGiveNothing) {
 
 TEST_F(RenderTest, TextOfTheSelectedPageInEachLayout) {
   ASSERT_EQ(Lib.LoadFromString(RedBoxFile()), 1);
-  for (const int32_t layout : {TTessoran::kTextReading, TTessoran::kTextPhysical, TTessoran::kTextRaw})
-    EXPECT_NE(Lib.GetPageText(layout).find("Tessoran drew this"), std::string::npos) << layout;
+  for (const int32_t layout : {TTessoran::kTextReading, TTessoran::kTextPhysical, TTessoran::kTextRaw}) {
+    const std::string text = Lib.GetPageText(layout);
+    EXPECT_NE(text.find("Tessoran drew this"), std::string::npos) << layout;
+    // Lines end with a line break; no page break is left at the end.
+    EXPECT_EQ(text.find('\f'), std::string::npos) << layout;
+  }
 }
 
 TEST_F(RenderTest, UnsavedChangesShowAndThePreviewChangesNothing) {
