@@ -62,6 +62,8 @@ void AddExportCommand(CLI::App& app, TCliContext& context);
 void AddMergeCommand(CLI::App& app, TCliContext& context);
 void AddPagesCommand(CLI::App& app, TCliContext& context);
 void AddAttachmentsCommand(CLI::App& app, TCliContext& context);
+void AddRenderCommand(CLI::App& app, TCliContext& context);
+void AddTextCommand(CLI::App& app, TCliContext& context);
 
 // "tessoran fill --batch" (CommandFillBatch.cpp).
 struct TBatchOptions {

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
   AddMergeCommand(app, context);
   AddPagesCommand(app, context);
   AddAttachmentsCommand(app, context);
+  AddRenderCommand(app, context);
+  AddTextCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

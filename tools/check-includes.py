@@ -21,7 +21,7 @@ import re
 import sys
 
 # Folders whose files are checked; each has a DEPS file.
-CHECKED = ["lib/objects", "lib/content", "lib/document", "lib/forms", "lib/facade", "cli", "app"]
+CHECKED = ["lib/objects", "lib/content", "lib/document", "lib/forms", "lib/facade", "lib/render", "cli", "app"]
 
 # Outside libraries by the start of their header names, with the tag a DEPS file allows them by.
 OUTSIDE = [
@@ -31,6 +31,9 @@ OUTSIDE = [
     (re.compile(r"Q[A-Za-z]+$|Qt[A-Za-z]+/"), "qt"),
     (re.compile(r"CLI/"), "cli11"),
     (re.compile(r"nlohmann/"), "json"),
+    # rendering
+    (re.compile(r"poppler-"), "poppler"),
+    (re.compile(r"cups/"), "cups"),
 ]
 # FreeType names its headers through macros (#include FT_FREETYPE_H).
 FREETYPE_MACRO = re.compile(r"FT_[A-Z0-9_]+_H$")

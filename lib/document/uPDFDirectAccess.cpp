@@ -133,6 +133,11 @@ int32_t TPDFDirectAccess::NewPages(int32_t count) {
 
 int32_t TPDFDirectAccess::NewPage() { return NewPages(1) ? Handle(PageCount()) : 0; }
 
+int32_t TPDFDirectAccess::PageNumberOf(int32_t page) {
+  TPDFDictionary* dict = Page(page);
+  return dict ? PageNumber(dict) : 0;
+}
+
 int32_t TPDFDirectAccess::PageNumber(TPDFDictionary* page) {
   // Counted up the /Parent chain: the pages before the node in each parent's /Kids.
   TPDFDictionary* root = Doc_.GetPagesRoot();

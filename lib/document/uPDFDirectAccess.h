@@ -32,6 +32,8 @@ class TPDFDirectAccess {
   int32_t FindPage(int32_t n);
   // The page of a handle FindPage or NewPage gave, or nothing.
   TPDFDictionary* Page(int32_t page);
+  // The 1-based number that page (a handle) has in the page tree now; 0 when it is not there.
+  int32_t PageNumberOf(int32_t page);
   // /MediaBox width and height, inherited from ancestors when the page has none; 0 for no page.
   double PageWidth(int32_t page);
   double PageHeight(int32_t page);

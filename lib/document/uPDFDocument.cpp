@@ -36,6 +36,7 @@ TPDFDocument::~TPDFDocument() {
 }
 
 void TPDFDocument::Init() {
+  ++Revision_;
   DropForm();
   FontFallback_.reset();
   CloseSwapStream();
@@ -70,6 +71,7 @@ void TPDFDocument::SetDecodeLimit(size_t bytes) {
 }
 
 void TPDFDocument::Clear() {
+  ++Revision_;
   DropForm();
   FontFallback_.reset();
   Store_.clear();

@@ -190,8 +190,14 @@ class TPDFDocument {
   // ChangeBlock is not None; otherwise the document is marked modified.
   bool BeginChange();
   // Marks a change made without BeginChange.
-  void MarkModified() { Modified_ = true; }
+  void MarkModified() {
+    Modified_ = true;
+    ++Revision_;
+  }
   bool Modified() const { return Modified_; }
+  // Grows with every BeginChange, MarkModified, load and clear: what was made from the
+  // document at one revision (a rendering of it) still shows it while the revision stays.
+  uint64_t Revision() const { return Revision_; }
   // Saving is refused (SaveTo returns false) while changes are blocked and the document was
   // changed, or holds members of object streams, which cannot be read out of their encrypted
   // containers: the file written would be damaged.
@@ -439,6 +445,7 @@ class TPDFDocument {
   std::string FailureReason_;
   int ParseDepth_ = 0;
   bool Modified_ = false;    // changed through BeginChange or MarkModified since loaded
+  uint64_t Revision_ = 0;
   bool HasMembers_ = false;  // the store has members of object streams
 
   // The last object stream decoded, so extracting its members one by one decodes it once.

@@ -56,6 +56,7 @@ const char* TPDFDocument::ChangeBlockMessage(TPDFChangeBlock block) {
 bool TPDFDocument::BeginChange() {
   if (ChangeBlock() != TPDFChangeBlock::None) return false;
   Modified_ = true;
+  ++Revision_;
   return true;
 }
 

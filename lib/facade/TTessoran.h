@@ -28,6 +28,8 @@
 #include <vector>
 
 class TPDFDirectAccess;
+class TPDFGhostscript;
+class TPDFRenderSource;
 class TPDFDocument;
 class TPDFFont;
 class TPDFField;
@@ -221,6 +223,69 @@ class TTessoran {
   std::string DAGetPageContent(int32_t handle, int32_t page);
   std::string DAGetInformation(int32_t handle, const std::string& key);
   int32_t DASetInformation(int32_t handle, const std::string& key, const std::string& value);
+
+  // ---- rendering, preview, printing and text (TTessoran_Render.cpp) ----
+  // Pages are drawn and read by poppler from the selected document as it is in memory: unsaved
+  // changes show. The document is written to memory for it once per change (never stamped with
+  // a ModDate, never marked saved); an encrypted document shows once its password was given.
+  // Resolutions are dots per inch, 1 to 2400; a picture's size is the page's crop box (turned
+  // as the page says) times resolution / 72, rounded up, and at most 2^26 pixels. Built
+  // without rendering (TESSORAN_RENDER off) every method of this block but the Ghostscript and
+  // GDI+ ones returns 0 or "".
+  static constexpr int32_t kPreviewPng = 0;    // a PNG file's bytes (8-bit RGB)
+  static constexpr int32_t kPreviewPpm = 1;    // raw RGB behind a binary PPM (P6) header giving width and height
+  static constexpr int32_t kTextReading = 0;   // columns and lines as a reader reads them
+  static constexpr int32_t kTextPhysical = 1;  // lines as they stand, blanks keeping the layout
+  static constexpr int32_t kTextRaw = 2;       // in the order the content draws it
+  // 1 when the library was built with its renderer and printing.
+  static int32_t RenderingAvailable();
+  // The selected page as a picture of format kPreviewPng or kPreviewPpm; "" on failure. Sets the
+  // last error to 0.
+  std::string GetPagePreview(double resolution, int32_t format);
+  // The selected page as a PNG file; 1, or 0 (the file is then left as it was).
+  int32_t SavePagePreview(const std::string& fileName, double resolution);
+  // The pages of pageList (a page list as ExtractPageRanges takes; "" every page) as PNG files
+  // named by pattern: "%d" is the page number, "%03d" the number with zeros to 3 places, "%%"
+  // a percent sign; a pattern without a number gets "-" and the number before its extension.
+  // The number of files written; 0 when a page cannot be drawn or written (the files written
+  // before stay) or the pattern has another "%" sequence. Reports progress.
+  int32_t RenderDocumentToFile(double resolution, const std::string& pageList, const std::string& pattern);
+  // The selected page's text as host text (characters outside Windows-1252 read as "?" unless
+  // the Unicode switch is on), lines ended by "\n"; options kTextReading, kTextPhysical or
+  // kTextRaw ("" for others). Sets the last error to 0.
+  std::string GetPageText(int32_t options);
+  // Page pageNumber of the input file, as GetPageText reads it; "" for no such page. Last error
+  // 401 (cannot be opened), 404 (the password does not open it) or 409 (no PDF file).
+  std::string ExtractFilePageText(const std::string& input, const std::string& password, int32_t pageNumber,
+                                  int32_t options);
+  // A direct-access page (a value of DAFindPage or DANewPage) with the handle's changes so far,
+  // as GetPageText and GetPagePreview give it.
+  std::string DAExtractPageText(int32_t handle, int32_t page, int32_t options);
+  std::string DARenderPageToString(int32_t handle, int32_t page, double resolution, int32_t format);
+  // Registers a print job's settings: pageScaling 0 none, 1 fit to the paper, 2 shrink only
+  // pages larger than the paper; autoRotateCenter nonzero turns and centres pages to suit the
+  // paper; title names the job. The settings' number for PrintDocument (from 1), or 0 for
+  // another scaling.
+  int32_t PrintOptions(int32_t pageScaling, int32_t autoRotateCenter, const std::string& title);
+  // Prints pages startPage..endPage of the selected document as it is in memory (both 0: every
+  // page) through CUPS on printerName (empty: the default printer), with the settings options
+  // names (0: none, the job named after the document's title or "document"). The CUPS job
+  // number, or 0 (FailureText says why).
+  int32_t PrintDocument(const std::string& printerName, int32_t startPage, int32_t endPage, int32_t options);
+  // Loads Ghostscript's library (fileName, "" for libgs.so.10, found by the system's loader)
+  // and checks the six functions drawing needs; 1 remembers the name, 0 keeps the earlier one.
+  int32_t GhostScriptInit(const std::string& fileName);
+  std::string GhostScriptFileName() const { return GhostscriptName_; }
+  // The selected page drawn by Ghostscript as a PNG file's bytes; "" before GhostScriptInit
+  // succeeded or on failure. The document goes through a temporary file in GetTempPath.
+  std::string GhostScriptGetPagePreview(double resolution);
+  // Stores the name of a file that exists (1; else 0). Drawing here never uses GDI+: the name is
+  // kept for hosts that ask for it and has no other effect.
+  int32_t SetGDIPlusFileName(const std::string& fileName);
+  std::string GDIPlusFileName() const { return GDIPlusName_; }
+  // The pages a page list names among 1..pageCount, in its order (uPDFPageList rules; a range
+  // left open at its end, "9-", runs to pageCount).
+  static std::vector<int32_t> PageListNumbers(const std::string& pageList, int32_t pageCount);
 
   // ---- documents (TTessoran_Documents.cpp) ----
   int32_t DocumentCount() const { return static_cast<int32_t>(Documents_.size()); }
@@ -930,6 +995,9 @@ class TTessoran {
     std::vector<std::pair<int32_t, std::shared_ptr<TPDFCapturedPage>>> Captured;
     // Optional content group handles: (object number, generation) by handle - 1.
     std::vector<std::pair<int32_t, int32_t>> Groups;
+    // The document as the renderer last saw it, and what it was made from (RenderSource).
+    std::shared_ptr<TPDFRenderSource> Render;
+    std::string RenderKey;
   };
   static constexpr int32_t kDestHandleBase = 0x40000000;
 
@@ -1069,4 +1137,19 @@ class TTessoran {
   bool LoadInput(TPDFDocument& doc, const std::string& input, const std::string& password);
   // Writes doc to output; false with the last error set.
   bool WriteOutput(TPDFDocument& doc, const std::string& output);
+  // ---- rendering (TTessoran_Render.cpp) ----
+  // The selected document for the renderer, made again only after a change; none, with
+  // FailureText set, when it cannot be written or drawn.
+  std::shared_ptr<TPDFRenderSource> RenderSource();
+  // The selected page's number for the renderer, 0 when there is none.
+  int32_t RenderPage();
+  struct TPrintSettings {
+    int32_t Scaling = 0;
+    bool AutoRotate = false;
+    std::string Title;
+  };
+  std::vector<TPrintSettings> PrintSettings_;
+  std::shared_ptr<TPDFGhostscript> Ghostscript_;
+  std::string GhostscriptName_;
+  std::string GDIPlusName_ = "gdiplus.dll";
 };
