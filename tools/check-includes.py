@@ -31,6 +31,10 @@ OUTSIDE = [
     (re.compile(r"Q[A-Za-z]+$|Qt[A-Za-z]+/"), "qt"),
     (re.compile(r"CLI/"), "cli11"),
     (re.compile(r"nlohmann/"), "json"),
+    (re.compile(r"(jpeglib|jerror|jconfig|jmorecfg)\.h$"), "jpeg"),
+    (re.compile(r"(png|pngconf)\.h$"), "png"),
+    (re.compile(r"tiff(io)?\.h$"), "tiff"),
+    (re.compile(r"stb/"), "stb"),
 ]
 # FreeType names its headers through macros (#include FT_FREETYPE_H).
 FREETYPE_MACRO = re.compile(r"FT_[A-Z0-9_]+_H$")
