@@ -100,6 +100,34 @@ const TImageCase kCases[] = {
     {"bits32.bmp", 1, 4, 32, 24, "rgb", 8, "image", false, 1},
 };
 
+// A little-endian TIFF of pages uncompressed gray or RGB directories of the given size, each
+// with one byte of data whatever the size claims.
+std::string TinyTiff(int pages, uint32_t width, uint32_t height, uint16_t samples) {
+  std::string file("II*\0", 4);
+  auto put = [&file](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(8, 4);
+  const uint32_t kEntries = 9, kDirectory = 2 + kEntries * 12 + 4;
+  for (int p = 0; p < pages; ++p) {
+    const uint32_t at = 8 + static_cast<uint32_t>(p) * (kDirectory + 2);
+    const uint32_t data = at + kDirectory;
+    put(kEntries, 2);
+    const uint32_t entries[kEntries][3] = {
+        {256, 4, width}, {257, 4, height},  {258, 3, 8},      {259, 3, 1}, {262, 3, samples == 3 ? 2u : 1u},
+        {273, 4, data},  {277, 3, samples}, {278, 4, height}, {279, 4, 1}};
+    for (const auto& e : entries) {
+      put(e[0], 2);
+      put(e[1], 2);
+      put(1, 4);
+      put(e[2], 4);
+    }
+    put(p + 1 < pages ? data + 2 : 0, 4);
+    put(0x7F7F, 2);
+  }
+  return file;
+}
+
 std::string CaseName(const TImageCase& c) { return std::string(c.File) + " page " + std::to_string(c.Page); }
 
 std::string SavedName(size_t i, const TImageCase& c) {
@@ -239,6 +267,9 @@ TEST(ImagesTest, KindsPagesOffsetsAndResolution) {
   EXPECT_EQ(lib.GetImagePageCount((kData / "gray.png").string()), 1);
   EXPECT_EQ(lib.GetImagePageCount((kData / "missing.png").string()), 0);
   EXPECT_EQ(lib.GetImagePageCountFromString("not an image"), 0);
+  EXPECT_EQ(lib.GetImagePageCountFromString(TinyTiff(2, 1, 1, 1)), 2);
+  // Directories are counted up to 4096.
+  EXPECT_EQ(lib.GetImagePageCountFromString(TinyTiff(5000, 1, 1, 1)), 4096);
 
   const std::string jpeg = ReadFileBytes(kData / "rgb.jpg");
   const fs::path padded = Scratch("padded.bin");
@@ -483,6 +514,11 @@ TEST(ImagesTest, DamagedFilesAreRefused) {
       if (std::string(c.File) != "pages.tif" || keep <= bytes.size() / 2)
         bad.emplace_back(std::string(c.File) + " cut to " + std::to_string(keep), bytes.substr(0, keep));
   }
+  // Sizes past the bounds: a TIFF of 65535 x 65535 RGB pixels, a BMP 2^31 - 1 pixels wide.
+  bad.emplace_back("TIFF of 2^32 pixels", TinyTiff(1, 65535, 65535, 3));
+  std::string wide = ReadFileBytes(kData / "bits24.bmp");
+  wide.replace(18, 4, "\xFF\xFF\xFF\x7F");
+  bad.emplace_back("BMP 2^31 - 1 wide", wide);
   // A PNG that claims a side of 2^30 pixels.
   std::string huge = ReadFileBytes(kData / "gray.png");
   huge[16] = 0x40;
