@@ -395,7 +395,9 @@ int32_t TPDFImageList::Add(TPDFDocument& doc, std::string_view bytes, TImageForm
                            std::string* why) {
   const std::string key = MD5Digest(bytes) + std::to_string(page);
   for (const TPDFImageEntry& entry : Entries_)
-    if (entry.Key == key && ImageStream(doc, entry.ObjNum, entry.GenNum)) return entry.ID;
+    if (entry.Key == key && (expect == TImageFormat::Unknown || expect == entry.Format) &&
+        ImageStream(doc, entry.ObjNum, entry.GenNum))
+      return entry.ID;
   TPDFImageData image;
   if (!ReadImage(bytes, expect, page, image, why)) return 0;
   TPDFImageEntry entry;

@@ -14,7 +14,7 @@
 // The methods are split by family: TTessoran.cpp (life cycle, settings), _Documents (list,
 // load, save, information), _Pages, _Units (measurement), _Text (fonts and text), _Annots
 // (annotation list), _Catalog (actions, catalog settings, optional content). Form fields add
-// TTessoran_Forms.cpp and security TTessoran_Security.cpp.
+// TTessoran_Forms.cpp, security TTessoran_Security.cpp and images TTessoran_Images.cpp.
 #pragma once
 
 #include <cstdint>

@@ -258,11 +258,14 @@ TEST(ImagesTest, SameBytesMakeOneObject) {
 TEST(ImagesTest, KindsPagesOffsetsAndResolution) {
   TTessoran lib;
   EXPECT_EQ(lib.AddJPEGImageFromFile((kData / "gray.png").string()), 0);
+  const int32_t png = lib.AddImageFromFile((kData / "palette.png").string(), 1);
+  ASSERT_NE(png, 0);
+  EXPECT_EQ(lib.AddBMPImageFromFile((kData / "palette.png").string()), 0) << "added before, still no BMP";
   EXPECT_EQ(lib.AddBMPImageFromString(ReadFileBytes(kData / "rgb.jpg")), 0);
   EXPECT_EQ(lib.AddTIFFImageFromString(ReadFileBytes(kData / "bits8.bmp"), 1), 0);
   EXPECT_EQ(lib.AddTIFFImageFromFile((kData / "pages.tif").string(), 4), 0) << "no fourth page";
   EXPECT_EQ(lib.AddImageFromFile((kData / "gray.png").string(), 2), 0) << "a PNG has one image";
-  EXPECT_EQ(lib.ImageCount(), 0);
+  EXPECT_EQ(lib.ImageCount(), 1);
   EXPECT_EQ(lib.GetImagePageCount((kData / "pages.tif").string()), 3);
   EXPECT_EQ(lib.GetImagePageCount((kData / "gray.png").string()), 1);
   EXPECT_EQ(lib.GetImagePageCount((kData / "missing.png").string()), 0);
