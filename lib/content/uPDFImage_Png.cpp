@@ -156,6 +156,9 @@ bool RunRead(TPngRead& r, TPDFImageData& out, std::string* why) {
   }
 }
 
+constexpr double kMetresPerInch = 0.0254;
+constexpr double kMaxPerMetre = 2147483647.0;
+
 struct TPngWrite {
   png_structp Png = nullptr;
   png_infop Info = nullptr;
@@ -196,12 +199,13 @@ bool RunWrite(TPngWrite& w, const TPDFImageData& image) {
                                  static_cast<png_byte>(image.Palette[size_t(i) * 3 + 2])});
     png_set_PLTE(w.Png, w.Info, colors.data(), static_cast<int>(colors.size()));
   }
-  if (image.Units == TImageUnits::Centimetre && image.XResolution > 0 && image.YResolution > 0)
-    png_set_pHYs(w.Png, w.Info, static_cast<png_uint_32>(image.XResolution * 100 + 0.5),
-                 static_cast<png_uint_32>(image.YResolution * 100 + 0.5), PNG_RESOLUTION_METER);
-  else if (image.Units == TImageUnits::Inch && image.XResolution > 0 && image.YResolution > 0)
-    png_set_pHYs(w.Png, w.Info, static_cast<png_uint_32>(image.XResolution / 0.0254 + 0.5),
-                 static_cast<png_uint_32>(image.YResolution / 0.0254 + 0.5), PNG_RESOLUTION_METER);
+  if (image.Units != TImageUnits::None) {
+    const double perMetre = image.Units == TImageUnits::Centimetre ? 100 : 1 / kMetresPerInch;
+    const double x = image.XResolution * perMetre + 0.5, y = image.YResolution * perMetre + 0.5;
+    // A file's resolution can be any number; PNG takes 1 to 2^31 - 1 per metre.
+    if (x >= 1 && y >= 1 && x <= kMaxPerMetre && y <= kMaxPerMetre)
+      png_set_pHYs(w.Png, w.Info, static_cast<png_uint_32>(x), static_cast<png_uint_32>(y), PNG_RESOLUTION_METER);
+  }
   png_write_info(w.Png, w.Info);
   const size_t rowBytes = image.RowBytes();
   const size_t sampleBytes = image.Bits == 16 ? 2 : 1;

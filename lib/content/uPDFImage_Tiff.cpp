@@ -3,6 +3,7 @@
 // CMYK kept, an alpha channel split off; what the direct path does not take goes through
 // libtiff's RGBA reader).
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -120,7 +121,8 @@ bool ReadDirectory(TIFF* tif, std::string_view bytes, bool keepCode, TPDFImageDa
   out.Height = static_cast<int32_t>(height);
   float resX = 0, resY = 0;
   uint16_t unit = RESUNIT_INCH;
-  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &resX) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &resY)) {
+  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &resX) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &resY) &&
+      std::isfinite(resX) && std::isfinite(resY) && resX > 0 && resY > 0) {
     TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
     out.XResolution = resX;
     out.YResolution = resY;
