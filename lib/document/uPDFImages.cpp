@@ -187,6 +187,8 @@ bool DecodeReversed(const TPDFDictionary& dict, int32_t components) {
   return decode->NumberAt(0) > decode->NumberAt(1);
 }
 
+bool ExtractSamples(TPDFDocument& doc, const TPDFStream& stream, bool withAlpha, TPDFImageData& out);
+
 // The alpha plane of an image's soft mask, when it matches the image's size.
 bool SoftMaskAlpha(TPDFDocument& doc, const TPDFDictionary& dict, int32_t width, int32_t height, TBytes& alpha,
                    int32_t& bits) {
@@ -195,7 +197,8 @@ bool SoftMaskAlpha(TPDFDocument& doc, const TPDFDictionary& dict, int32_t width,
   TPDFStream* mask = indRef ? ImageStream(doc, indRef->RefNum, indRef->RefGen) : nullptr;
   if (!mask) return false;
   TPDFImageData image;
-  if (!ExtractImage(doc, *mask, image) || image.Coding != TImageCoding::Samples || image.Components != 1 ||
+  // The mask's own soft mask is not followed: a mask that names itself must not recurse.
+  if (!ExtractSamples(doc, *mask, false, image) || image.Coding != TImageCoding::Samples || image.Components != 1 ||
       image.PaletteCount > 0 || image.Width != width || image.Height != height)
     return false;
   bits = image.Bits == 16 ? 16 : 8;
@@ -269,7 +272,9 @@ bool tessoran::AddImageObject(TPDFDocument& doc, const TPDFImageData& image, int
   return true;
 }
 
-bool tessoran::ExtractImage(TPDFDocument& doc, const TPDFStream& stream, TPDFImageData& out) {
+namespace {
+
+bool ExtractSamples(TPDFDocument& doc, const TPDFStream& stream, bool withAlpha, TPDFImageData& out) {
   out = TPDFImageData();
   const TPDFDictionary& dict = *stream.Dict;
   const int32_t width = dict.GetInteger(pdfkey::kWidth, 0), height = dict.GetInteger(pdfkey::kHeight, 0);
@@ -327,7 +332,7 @@ bool tessoran::ExtractImage(TPDFDocument& doc, const TPDFStream& stream, TPDFIma
   }
   int32_t alphaBits = 8;
   TBytes alpha;
-  if (!stencil && SoftMaskAlpha(doc, dict, width, height, alpha, alphaBits)) {
+  if (withAlpha && !stencil && SoftMaskAlpha(doc, dict, width, height, alpha, alphaBits)) {
     if (out.PaletteCount > 0) {
       // PNG palettes carry no per-pixel alpha: the colours are spelled out.
       const TBytes indexes = ToEightBits(out.Data, width, height, 1, out.Bits, false);
@@ -354,6 +359,8 @@ bool tessoran::ExtractImage(TPDFDocument& doc, const TPDFStream& stream, TPDFIma
   return true;
 }
 
+}  // namespace
+
 void tessoran::ImageLayout(const TPDFStream& stream, int32_t& components, bool& indexed, bool& stencil) {
   TPDFObject* maskFlag = stream.Dict->GetValue(pdfkey::kImageMask, true);
   stencil = maskFlag && maskFlag->Kind() == TPDFKind::Boolean && static_cast<TPDFBoolean*>(maskFlag)->Value;
@@ -361,6 +368,10 @@ void tessoran::ImageLayout(const TPDFStream& stream, int32_t& components, bool& 
   components = !stencil && ReadSpace(stream.Dict->GetValue(pdfkey::kColorSpace, true), space) ? space.Components : 0;
   indexed = space.Indexed;
   if (stencil) components = 1;
+}
+
+bool tessoran::ExtractImage(TPDFDocument& doc, const TPDFStream& stream, TPDFImageData& out) {
+  return ExtractSamples(doc, stream, true, out);
 }
 
 TBytes tessoran::ImageFileBytes(TPDFDocument& doc, const TPDFStream& stream) {
@@ -420,10 +431,13 @@ int32_t TPDFImageList::FindAll(TPDFDocument& doc) {
     TPDFStream* stream = ImageStream(doc, slot->ObjNum, slot->GenNum);
     if (!stream) continue;
     images.emplace_back(slot->ObjNum, slot->GenNum);
-    for (std::string_view key : {pdfkey::kSMask, pdfkey::kMask})
-      if (TPDFIndRef* ref =
-              stream->Dict->GetValue(key, false) ? stream->Dict->GetValue(key, false)->AsIndRef() : nullptr)
+    for (std::string_view key : {pdfkey::kSMask, pdfkey::kMask}) {
+      TPDFObject* value = stream->Dict->GetValue(key, false);
+      TPDFIndRef* ref = value ? value->AsIndRef() : nullptr;
+      // An image named as its own mask is still an image.
+      if (ref && (ref->RefNum != slot->ObjNum || ref->RefGen != slot->GenNum))
         masks.emplace_back(ref->RefNum, ref->RefGen);
+    }
   }
   int32_t added = 0;
   for (const auto& [num, gen] : images) {

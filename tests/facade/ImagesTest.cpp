@@ -471,6 +471,30 @@ TEST(ImagesTest, FindImagesOfALoadedDocument) {
   EXPECT_EQ(lib.DrawImage(10, 700, 32, 24), 1);
 }
 
+// An image whose soft mask names the image itself is saved without alpha, not followed round.
+TEST(ImagesTest, SoftMaskNamingItsOwnImage) {
+  TTessoran maker;
+  ASSERT_NE(maker.AddImageFromFile((kData / "alpha.png").string(), 1), 0);
+  maker.DrawImage(10, 700, 32, 24);
+  std::string pdf = maker.SaveToString();
+  const size_t mask = pdf.find("/SMask ");
+  ASSERT_NE(mask, std::string::npos);
+  const size_t header = pdf.rfind(" 0 obj", mask);
+  const size_t start = pdf.rfind('\n', header) + 1;
+  const std::string own = pdf.substr(start, header - start);
+  const size_t ref = mask + 7;
+  ASSERT_EQ(pdf.find(' ', ref) - ref, own.size()) << "same length keeps the offsets";
+  pdf.replace(ref, own.size(), own);
+  TTessoran lib;
+  ASSERT_EQ(lib.LoadFromString(pdf), 1);
+  EXPECT_EQ(lib.FindImages(), 2) << "the image, and its former mask now that nothing names it";
+  for (int32_t i = 1; i <= 2; ++i) {
+    ASSERT_EQ(lib.SelectImage(lib.ImageID(i)), 1);
+    std::ostringstream png;
+    EXPECT_EQ(lib.SaveImageToStream(png), 1);
+  }
+}
+
 // A document that refuses changes (encrypted, no password given) refuses every changing image
 // method with last error 105, and stays as it was.
 TEST(ImagesTest, RefusingDocumentChangesNothing) {
