@@ -18,25 +18,38 @@ uint32_t LittleEndian32(std::string_view bytes, size_t at) {
   return v;
 }
 
+uint32_t LittleEndian16(std::string_view bytes, size_t at) {
+  return uint32_t(static_cast<unsigned char>(bytes[at])) | uint32_t(static_cast<unsigned char>(bytes[at + 1])) << 8;
+}
+
 constexpr size_t kPixelOffsetAt = 10;
 constexpr size_t kInfoHeaderAt = 14;
 constexpr size_t kInfoHeaderSize = 40;
+constexpr size_t kCoreHeaderSize = 12;
 constexpr size_t kXPelsAt = kInfoHeaderAt + 24;
-constexpr uint32_t kUncompressed = 0, kBitFields = 3;
+constexpr uint32_t kUncompressed = 0, kBitFields = 3, kAlphaBitFields = 6;
 
-// Whether an uncompressed file holds all the rows its header promises: the reader would fill
-// missing rows with zeros rather than fail.
+// Whether the file holds all the plain rows its header promises: the reader would fill missing
+// rows with zeros rather than fail, so a few bytes could claim hundreds of megabytes.
 bool RowsPresent(std::string_view bytes) {
   if (bytes.size() < kInfoHeaderAt + 4) return false;
   const uint32_t headerSize = LittleEndian32(bytes, kInfoHeaderAt);
   if (bytes.size() < kInfoHeaderAt + std::min<uint64_t>(headerSize, kInfoHeaderSize)) return false;
-  // The old OS/2 header: the reader checks those files itself.
-  if (headerSize < kInfoHeaderSize) return true;
-  const uint32_t compression = LittleEndian32(bytes, kInfoHeaderAt + 16);
-  if (compression != kUncompressed && compression != kBitFields) return true;
-  const int64_t width = static_cast<int32_t>(LittleEndian32(bytes, kInfoHeaderAt + 4));
-  const int64_t height = static_cast<int32_t>(LittleEndian32(bytes, kInfoHeaderAt + 8));
-  const int64_t bits = LittleEndian32(bytes, kInfoHeaderAt + 14) & 0xFFFF;
+  int64_t width = 0, height = 0, bits = 0;
+  if (headerSize < kInfoHeaderSize) {
+    // The old OS/2 header: 16-bit sizes, no coding.
+    if (bytes.size() < kInfoHeaderAt + kCoreHeaderSize) return false;
+    width = LittleEndian16(bytes, kInfoHeaderAt + 4);
+    height = LittleEndian16(bytes, kInfoHeaderAt + 6);
+    bits = LittleEndian16(bytes, kInfoHeaderAt + 10);
+  } else {
+    // The reader takes only plain rows (what it calls other codings it reads as plain rows too).
+    const uint32_t compression = LittleEndian32(bytes, kInfoHeaderAt + 16);
+    if (compression != kUncompressed && compression != kBitFields && compression != kAlphaBitFields) return false;
+    width = static_cast<int32_t>(LittleEndian32(bytes, kInfoHeaderAt + 4));
+    height = static_cast<int32_t>(LittleEndian32(bytes, kInfoHeaderAt + 8));
+    bits = LittleEndian16(bytes, kInfoHeaderAt + 14);
+  }
   if (width <= 0 || width > kMaxImageSide || height == 0 || height < -kMaxImageSide || height > kMaxImageSide)
     return false;
   const int64_t stride = (width * bits + 31) / 32 * 4;

@@ -546,6 +546,13 @@ TEST(ImagesTest, DamagedFilesAreRefused) {
   std::string wide = ReadFileBytes(kData / "bits24.bmp");
   wide.replace(18, 4, "\xFF\xFF\xFF\x7F");
   bad.emplace_back("BMP 2^31 - 1 wide", wide);
+  // A BMP of a coding the reader does not have, and one promising more rows than it holds: the
+  // reader would read them as plain rows of zeros.
+  std::string coding = ReadFileBytes(kData / "bits24.bmp"), tall = coding;
+  coding[30] = 0x4B;
+  bad.emplace_back("BMP of an unknown coding", coding);
+  tall.replace(22, 4, std::string("\x00\x19\x00\x00", 4));
+  bad.emplace_back("BMP of 6400 rows, 24 present", tall);
   // A PNG that claims a side of 2^30 pixels.
   std::string huge = ReadFileBytes(kData / "gray.png");
   huge[16] = 0x40;
