@@ -43,7 +43,7 @@ bool RowsPresent(std::string_view bytes) {
     height = LittleEndian16(bytes, kInfoHeaderAt + 6);
     bits = LittleEndian16(bytes, kInfoHeaderAt + 10);
   } else {
-    // The reader takes only plain rows (what it calls other codings it reads as plain rows too).
+    // The reader takes only plain rows, and it reads rows of any other coding as plain ones.
     const uint32_t compression = LittleEndian32(bytes, kInfoHeaderAt + 16);
     if (compression != kUncompressed && compression != kBitFields && compression != kAlphaBitFields) return false;
     width = static_cast<int32_t>(LittleEndian32(bytes, kInfoHeaderAt + 4));

@@ -1,6 +1,7 @@
 // Images of the selected document: adding image files, drawing, masks, export, and the page
 // thumbnail.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>

@@ -252,6 +252,16 @@ TEST(ImagesTest, SameBytesMakeOneObject) {
   EXPECT_EQ(lib.SelectedImage(), first);
   EXPECT_EQ(lib.SelectImage(999), 0);
   EXPECT_EQ(lib.SelectedImage(), first);
+
+  // Each document has its own images; selecting a document selects its first image.
+  const int32_t handle = lib.SelectedDocument();
+  lib.SelectImage(page2);
+  ASSERT_NE(lib.NewDocument(), 0);
+  EXPECT_EQ(lib.ImageCount(), 0);
+  EXPECT_EQ(lib.SelectedImage(), 0);
+  EXPECT_EQ(lib.SelectImage(first), 0) << "an image of another document";
+  ASSERT_EQ(lib.SelectDocument(handle), 1);
+  EXPECT_EQ(lib.SelectedImage(), first);
 }
 
 // The kind-named methods refuse other kinds; page counts; the offset variant; resolutions.
