@@ -159,11 +159,14 @@ bool RunRead(TPngRead& r, TPDFImageData& out, std::string* why) {
 constexpr double kMetresPerInch = 0.0254;
 constexpr double kMaxPerMetre = 2147483647.0;
 
+// As TPngRead: what the writing call changes lives here, outside the frame an error jumps
+// out of (a vector there would never be freed).
 struct TPngWrite {
   png_structp Png = nullptr;
   png_infop Info = nullptr;
   TBytes Out;
   std::vector<unsigned char> Row;
+  std::vector<png_color> Colors;
   std::string Message;
 };
 
@@ -190,14 +193,12 @@ bool RunWrite(TPngWrite& w, const TPDFImageData& image) {
   if (alpha && !palette) colorType |= PNG_COLOR_MASK_ALPHA;
   png_set_IHDR(w.Png, w.Info, static_cast<png_uint_32>(image.Width), static_cast<png_uint_32>(image.Height), image.Bits,
                colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> colors;
-  std::vector<png_byte> trans;
   if (palette) {
     for (int32_t i = 0; i < image.PaletteCount; ++i)
-      colors.push_back(png_color{static_cast<png_byte>(image.Palette[size_t(i) * 3]),
-                                 static_cast<png_byte>(image.Palette[size_t(i) * 3 + 1]),
-                                 static_cast<png_byte>(image.Palette[size_t(i) * 3 + 2])});
-    png_set_PLTE(w.Png, w.Info, colors.data(), static_cast<int>(colors.size()));
+      w.Colors.push_back(png_color{static_cast<png_byte>(image.Palette[size_t(i) * 3]),
+                                   static_cast<png_byte>(image.Palette[size_t(i) * 3 + 1]),
+                                   static_cast<png_byte>(image.Palette[size_t(i) * 3 + 2])});
+    png_set_PLTE(w.Png, w.Info, w.Colors.data(), static_cast<int>(w.Colors.size()));
   }
   if (image.Units != TImageUnits::None) {
     const double perMetre = image.Units == TImageUnits::Centimetre ? 100 : 1 / kMetresPerInch;
