@@ -34,6 +34,10 @@ OUTSIDE = [
     # rendering
     (re.compile(r"poppler-"), "poppler"),
     (re.compile(r"cups/"), "cups"),
+    (re.compile(r"(jpeglib|jerror|jconfig|jmorecfg)\.h$"), "jpeg"),
+    (re.compile(r"(png|pngconf)\.h$"), "png"),
+    (re.compile(r"tiff(io)?\.h$"), "tiff"),
+    (re.compile(r"stb/"), "stb"),
 ]
 # FreeType names its headers through macros (#include FT_FREETYPE_H).
 FREETYPE_MACRO = re.compile(r"FT_[A-Z0-9_]+_H$")

@@ -14,7 +14,7 @@
 // The methods are split by family: TTessoran.cpp (life cycle, settings), _Documents (list,
 // load, save, information), _Pages, _Units (measurement), _Text (fonts and text), _Annots
 // (annotation list), _Catalog (actions, catalog settings, optional content). Form fields add
-// TTessoran_Forms.cpp and security TTessoran_Security.cpp.
+// TTessoran_Forms.cpp, security TTessoran_Security.cpp and images TTessoran_Images.cpp.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,8 @@ class TPDFObject;
 class TPDFArray;
 class TPDFDictionary;
 struct TPDFCapturedPage;
+class TPDFImageList;
+struct TPDFImageEntry;
 enum class TTextCoding : uint8_t;
 
 class TTessoran {
@@ -550,6 +552,97 @@ class TTessoran {
   // Nonzero: text drawn from now on is kerned with the font's pairs (TJ). Returns 1.
   int32_t UseKerning(int32_t on);
 
+  // ---- images (TTessoran_Images.cpp) ----
+  // Images of the selected document are named by IDs (never 0) that stay valid while the
+  // document is in the list; each document has its own selected image (SelectDocument selects
+  // its first). Images are shared resources: the same file bytes added again give the image
+  // added before (one object), and drawing an image again draws that object again.
+  //
+  // Adding reads a JPEG (kept as it is, DCT data), PNG (a palette stays a palette, alpha becomes
+  // a soft mask, 16-bit samples stay), TIFF (page is the directory, 1-based; one strip of CCITT
+  // group 4 code kept as it is) or BMP file; page is 1 for the other kinds (0 is taken as 1).
+  // Each returns the image's ID and selects it, or 0 with nothing changed for a file that
+  // cannot be read (FailureText says why) or a document that refuses changes (last error 105).
+  // The kind-named methods refuse files of another kind.
+  int32_t AddImageFromFile(const std::string& fileName, int32_t page);
+  // length bytes of the file from offset on (length 0: to the end).
+  int32_t AddImageFromFileOffset(const std::string& fileName, int64_t offset, int64_t length, int32_t page);
+  // The bytes from the stream's position to its end.
+  int32_t AddImageFromStream(std::istream& in, int32_t page);
+  int32_t AddImageFromString(const std::string& bytes, int32_t page);
+  int32_t AddBMPImageFromFile(const std::string& fileName);
+  int32_t AddBMPImageFromString(const std::string& bytes);
+  int32_t AddJPEGImageFromFile(const std::string& fileName);
+  int32_t AddJPEGImageFromString(const std::string& bytes);
+  int32_t AddTIFFImageFromFile(const std::string& fileName, int32_t page);
+  int32_t AddTIFFImageFromString(const std::string& bytes, int32_t page);
+  // Images in the file: a TIFF's directories (at most 4096 are counted), 1 for another kind
+  // the library reads, 0 for a file it cannot read.
+  int32_t GetImagePageCount(const std::string& fileName);
+  int32_t GetImagePageCountFromString(const std::string& bytes);
+  // Draw the selected image on the selected page, its top left corner at (left, top):
+  // stretched to width x height; at its natural size (pixels at its resolution, a pixel a
+  // point without one) times scale; rotated by angle degrees anticlockwise about that corner.
+  // An image mask paints in the fill colour. 0 without a selected image or a size not above 0.
+  int32_t DrawImage(double left, double top, double width, double height);
+  int32_t DrawScaledImage(double left, double top, double scale);
+  int32_t DrawRotatedImage(double left, double top, double width, double height, double angle);
+  // As large as fits into the box with its proportions kept; hAlign 0 left, 1 centre, 2 right,
+  // vAlign 0 top, 1 middle, 2 bottom; rotate nonzero turns the image a quarter anticlockwise
+  // when it then fills more of the box.
+  int32_t FitImage(double left, double top, double width, double height, int32_t hAlign, int32_t vAlign,
+                   int32_t rotate);
+  // Set the last error to 0.
+  int32_t ImageCount();
+  // The ID of the index-th (from 1) image, 0 outside 1..ImageCount.
+  int32_t ImageID(int32_t index);
+  // Of the selected image (0 without one): 1 JPEG, 2 PNG, 3 TIFF, 4 BMP, 0 an image found in
+  // the document that is not DCT data; the size in pixels.
+  int32_t ImageType();
+  int32_t ImageWidth();
+  int32_t ImageHeight();
+  // The resolution of the selected image as its file gave it (0.0 without), in the unit
+  // ImageResolutionUnits names: 0 none (the numbers are only a ratio), 1 per inch, 2 per
+  // centimetre.
+  double ImageHorizontalResolution();
+  double ImageVerticalResolution();
+  int32_t ImageResolutionUnits();
+  int32_t SelectImage(int32_t imageID);
+  int32_t SelectedImage();
+  // Lists the image XObjects of the selected document not listed yet (their soft masks and
+  // masks left out), so that they can be selected, drawn and saved; the new ImageCount.
+  int32_t FindImages();
+  // Recompresses the images of the selected document: method 1 Flate-compresses image data
+  // stored without a filter; 2 also re-encodes 8-bit gray, RGB and CMYK images without a
+  // palette as JPEG at the JPEG quality, where that makes them smaller. The number of images
+  // changed; 0 also for another method.
+  int32_t CompressImages(int32_t method);
+  // Turns the selected image's colours to their negative (again: back); reset nonzero undoes
+  // every reversal instead.
+  int32_t ReverseImage(int32_t reset);
+  // The selected image as a file: DCT data as the JPEG file they are, any other image as a PNG
+  // file (CMYK turned into RGB, a soft mask as alpha). 0 when it cannot be decoded or written.
+  int32_t SaveImageToFile(const std::string& fileName);
+  int32_t SaveImageToStream(std::ostream& out);
+  // The selected image, of one component and 1 bit, becomes an image mask painting the fill
+  // colour where its samples are 0 (paintOnes nonzero: where they are 1).
+  int32_t SetImageAsMask(int32_t paintOnes);
+  // Colour-key masking of the selected image: pixels whose colour lies between the two colours
+  // (components 0..1, each range taken either way round) are not painted. For RGB images, and
+  // for CMYK ones with the CMYK variant.
+  int32_t SetImageMask(double red1, double green1, double blue1, double red2, double green2, double blue2);
+  int32_t SetImageMaskCMYK(double c1, double m1, double y1, double k1, double c2, double m2, double y2, double k2);
+  // The image maskImageID (gray, no palette, no mask of its own) becomes the soft mask of the
+  // selected image: its gray levels are the selected image's opacity.
+  int32_t SetImageMaskFromImage(int32_t maskImageID);
+  // 1 when the selected image needs more than the document's PDF version offers (a soft mask
+  // 1.4, 16-bit samples 1.5), so that readers of that version show it only in part; adding an
+  // image raises the version to what it needs, so only a version set lower later gives 1.
+  int32_t NeedImagePreview();
+  // The selected image becomes the selected page's thumbnail (/Thumb); 0 for an image that is
+  // not gray, RGB or indexed.
+  int32_t SetPageThumbnail();
+
   // ---- text conversion for hosts (TTessoran.cpp) ----
   // The library's text is Windows-1252; hosts that speak UTF-8 convert at their boundary.
   static std::string Win1252ToUtf8(const std::string& text);
@@ -998,6 +1091,9 @@ class TTessoran {
     // The document as the renderer last saw it, and what it was made from (RenderSource).
     std::shared_ptr<TPDFRenderSource> Render;
     std::string RenderKey;
+    // The document's images and the selected one's ID (0: none).
+    std::shared_ptr<TPDFImageList> Images;
+    int32_t SelectedImage = 0;
   };
   static constexpr int32_t kDestHandleBase = 0x40000000;
 
@@ -1152,4 +1248,12 @@ class TTessoran {
   std::shared_ptr<TPDFGhostscript> Ghostscript_;
   std::string GhostscriptName_;
   std::string GDIPlusName_ = "gdiplus.dll";
+  // Image helpers (TTessoran_Images.cpp): the selected document's list (made on first use),
+  // the selected image's entry, adding read bytes, and placing the selected image.
+  TPDFImageList& Images();
+  TPDFImageEntry* CurrentImage();
+  int32_t AddImageBytes(std::string_view bytes, int32_t format, int32_t page);
+  int32_t AddImageFile(const std::string& fileName, int32_t format, int32_t page);
+  template <class F>
+  int32_t PlaceImage(F&& draw);
 };

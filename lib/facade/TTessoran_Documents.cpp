@@ -7,6 +7,7 @@
 
 #include "TTessoran.h"
 #include "uPDFDocument.h"
+#include "uPDFImages.h"
 #include "uPDFNames.h"
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
@@ -40,6 +41,12 @@ int32_t TTessoran::SelectDocument(int32_t handle) {
   if (!entry) return 0;
   Selected_ = handle;
   SelectedFont_ = entry->Document->FontAt(0);
+  entry->SelectedImage = 0;
+  if (entry->Images) {
+    const auto images =
+        Guarded(std::vector<const TPDFImageEntry*>(), [&] { return entry->Images->Live(*entry->Document); });
+    if (!images.empty()) entry->SelectedImage = images.front()->ID;
+  }
   return 1;
 }
 

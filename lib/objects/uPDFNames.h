@@ -456,6 +456,28 @@ constexpr std::string_view kSMask = "SMask";
 constexpr std::string_view kFillAlpha = "ca";
 constexpr std::string_view kStrokeAlpha = "CA";
 
+// Image dictionaries (8.9.5, Table 89), the colour spaces images name (8.6.5.5, 8.6.6.3), and
+// the parameters of the DCT and CCITT fax filters (7.4.8, Table 11; 7.4.9), with their
+// inline-image abbreviations (Table 94).
+constexpr std::string_view kSubtypeImage = "Image";
+constexpr std::string_view kWidth = "Width";
+constexpr std::string_view kHeight = "Height";
+constexpr std::string_view kImageMask = "ImageMask";
+constexpr std::string_view kMask = "Mask";
+constexpr std::string_view kDecode = "Decode";
+constexpr std::string_view kIndexed = "Indexed";
+constexpr std::string_view kICCBased = "ICCBased";
+constexpr std::string_view kICCComponents = "N";
+constexpr std::string_view kCalGray = "CalGray";
+constexpr std::string_view kCalRGB = "CalRGB";
+constexpr std::string_view kDCTDecode = "DCTDecode";
+constexpr std::string_view kCCITTFaxDecode = "CCITTFaxDecode";
+constexpr std::string_view kDCT = "DCT";
+constexpr std::string_view kCCF = "CCF";
+constexpr std::string_view kCCITTK = "K";
+constexpr std::string_view kRows = "Rows";
+constexpr std::string_view kBlackIs1 = "BlackIs1";
+
 // The mark of a content stream this library made and may draw into: /LC /Kavo.
 constexpr std::string_view kLibraryContentKey = "LC";
 constexpr std::string_view kLibraryContentName = "Kavo";
