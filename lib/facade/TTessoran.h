@@ -547,7 +547,8 @@ class TTessoran {
   int32_t CharWidth(int32_t code);
   int32_t GetKerning(const std::string& pair);
   // Sets the pair's kerning in the selected font for the text drawn from now on (the font's
-  // metrics in memory, not its dictionary); 1, or 0 without a font or for another pair.
+  // metrics in memory, not its dictionary), as TJ takes it: negative values move the second
+  // character away. 1, or 0 without a font or for another pair.
   int32_t SetKerning(const std::string& pair, int32_t adjustment);
   // Nonzero: text drawn from now on is kerned with the font's pairs (TJ). Returns 1.
   int32_t UseKerning(int32_t on);

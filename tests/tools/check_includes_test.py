@@ -9,7 +9,7 @@ import tempfile
 
 SOURCE = sys.argv[1]
 SCRIPT = os.path.join(SOURCE, "tools", "check-includes.py")
-FOLDERS = ["lib/objects", "lib/content", "lib/document", "lib/forms", "lib/facade", "cli", "app"]
+FOLDERS = ["lib/objects", "lib/content", "lib/document", "lib/forms", "lib/facade", "lib/render", "cli", "app"]
 
 # (file, line added, text the report must contain; None when the include is allowed)
 CASES = [
