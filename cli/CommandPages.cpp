@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 
@@ -68,22 +67,6 @@ int RunMerge(const std::vector<std::string>& files, const std::string& out, cons
                          [&](const std::string& pw) { return lib.MergeFileList(list, out, pw) == 1; });
 }
 
-// The page list with each range left open at its end ("9-") closed at the last page, which the
-// library's page lists do not know.
-std::string CloseOpenRanges(const std::string& pageList, int32_t pageCount) {
-  std::string closed;
-  for (size_t i = 0; i < pageList.size(); ++i) {
-    closed += pageList[i];
-    if (pageList[i] != '-') continue;
-    size_t next = i + 1;
-    while (next < pageList.size() && pageList[next] == ' ') ++next;
-    const bool digitBefore = closed.size() >= 2 && std::isdigit(static_cast<unsigned char>(closed[closed.size() - 2]));
-    if (digitBefore && (next == pageList.size() || !std::isdigit(static_cast<unsigned char>(pageList[next]))))
-      closed += std::to_string(pageCount);
-  }
-  return closed;
-}
-
 int RunPages(const std::string& file, const std::string& pageList, const std::string& out,
              const std::string& password) {
   TTessoran lib;
@@ -91,7 +74,7 @@ int RunPages(const std::string& file, const std::string& pageList, const std::st
   return RunWithPassword(lib, "extract pages of " + file, password, [&](const std::string& pw) {
     std::string list = pageList;
     if (const int32_t h = lib.DAOpenFile(file, pw)) {
-      list = CloseOpenRanges(pageList, lib.DAGetPageCount(h));
+      list = TTessoran::ClosePageList(pageList, lib.DAGetPageCount(h));
       lib.DACloseFile(h);
     }
     return lib.ExtractFilePages(file, pw, out, list) == 1;

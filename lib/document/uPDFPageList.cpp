@@ -1,6 +1,7 @@
 #include "uPDFPageList.h"
 
 #include <algorithm>
+#include <cctype>
 
 using namespace tessoran;
 
@@ -73,4 +74,18 @@ int64_t tessoran::ListedPageCount(const std::vector<TPDFPageRange>& ranges) {
   int64_t total = 0;
   for (const TPDFPageRange& r : ranges) total += int64_t{r.Last} - r.First + 1;
   return total;
+}
+
+std::string tessoran::CloseOpenRanges(std::string_view text, int32_t pageCount) {
+  std::string closed;
+  for (size_t i = 0; i < text.size(); ++i) {
+    closed += text[i];
+    if (text[i] != '-') continue;
+    size_t next = i + 1;
+    while (next < text.size() && text[next] == ' ') ++next;
+    const bool digitBefore = closed.size() >= 2 && std::isdigit(static_cast<unsigned char>(closed[closed.size() - 2]));
+    if (digitBefore && (next == text.size() || !std::isdigit(static_cast<unsigned char>(text[next]))))
+      closed += std::to_string(pageCount);
+  }
+  return closed;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,5 +28,8 @@ namespace tessoran {
 std::vector<TPDFPageRange> ParsePageList(std::string_view text, int32_t pageCount);
 // How many pages the ranges list (repetitions counted).
 int64_t ListedPageCount(const std::vector<TPDFPageRange>& ranges);
+// The list with each range left open at its end ("9-") closed at pageCount, which
+// ParsePageList reads as the single page before the dash.
+std::string CloseOpenRanges(std::string_view text, int32_t pageCount);
 
 }  // namespace tessoran

@@ -288,6 +288,9 @@ class TTessoran {
   // The pages a page list names among 1..pageCount, in its order (uPDFPageList rules; a range
   // left open at its end, "9-", runs to pageCount).
   static std::vector<int32_t> PageListNumbers(const std::string& pageList, int32_t pageCount);
+  // The page list with each range left open at its end closed at pageCount, for the
+  // methods that take page-list text.
+  static std::string ClosePageList(const std::string& pageList, int32_t pageCount);
 
   // ---- documents (TTessoran_Documents.cpp) ----
   int32_t DocumentCount() const { return static_cast<int32_t>(Documents_.size()); }

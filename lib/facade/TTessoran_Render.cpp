@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -363,21 +362,14 @@ int32_t TTessoran::SetGDIPlusFileName(const std::string& fileName) {
   return 1;
 }
 
+std::string TTessoran::ClosePageList(const std::string& pageList, int32_t pageCount) {
+  return CloseOpenRanges(pageList, pageCount);
+}
+
 std::vector<int32_t> TTessoran::PageListNumbers(const std::string& pageList, int32_t pageCount) {
   std::vector<int32_t> pages;
   if (pageCount < 1) return pages;
-  // A range left open at its end ("9-") runs to the last page.
-  std::string closed;
-  for (size_t i = 0; i < pageList.size(); ++i) {
-    closed += pageList[i];
-    if (pageList[i] != '-') continue;
-    size_t next = i + 1;
-    while (next < pageList.size() && pageList[next] == ' ') ++next;
-    const bool digitBefore = closed.size() >= 2 && std::isdigit(static_cast<unsigned char>(closed[closed.size() - 2]));
-    if (digitBefore && (next == pageList.size() || !std::isdigit(static_cast<unsigned char>(pageList[next]))))
-      closed += std::to_string(pageCount);
-  }
-  for (const TPDFPageRange& range : ParsePageList(closed, pageCount))
+  for (const TPDFPageRange& range : ParsePageList(CloseOpenRanges(pageList, pageCount), pageCount))
     for (int32_t n = range.First; n <= range.Last; ++n) pages.push_back(n);
   return pages;
 }
