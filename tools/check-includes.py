@@ -38,6 +38,7 @@ OUTSIDE = [
     (re.compile(r"(png|pngconf)\.h$"), "png"),
     (re.compile(r"tiff(io)?\.h$"), "tiff"),
     (re.compile(r"stb/"), "stb"),
+    (re.compile(r"libxml/"), "xml"),
 ]
 # FreeType names its headers through macros (#include FT_FREETYPE_H).
 FREETYPE_MACRO = re.compile(r"FT_[A-Z0-9_]+_H$")

@@ -138,6 +138,9 @@ class TPDFFont final : public TPDFGlyphWidths {
 
   // Composite fonts with a ToUnicode map: Unicode text (two bytes, high byte first) -> code.
   const std::map<std::string, std::string>& UnicodeMap() const { return UnicodeMap_; }
+  // The character each one-byte code shows, for a font whose encoding names no standard glyphs
+  // (a Type 3 font this library drew); 0 for codes that show none.
+  void SetCodeUnicode(std::vector<char32_t> map) { CodeUnicode_ = std::move(map); }
 
   // "KavoF" + 8 lowercase hexadecimal digits for a new font of a document; counter is the
   // document's resource-name counter (incremented here), documentId identifies the document.

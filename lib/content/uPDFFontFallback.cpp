@@ -125,3 +125,17 @@ std::vector<const TPDFEmbeddedFont*> TPDFFontFallback::EmbeddedFonts() const {
   for (const auto& [key, font] : Embedded_) fonts.push_back(font.get());
   return fonts;
 }
+
+std::shared_ptr<const TPDFFontFile> TPDFFontFallback::InstalledFace(std::string_view family, bool bold, bool italic,
+                                                                    std::string& key) {
+  const std::optional<TPDFFontLocation> location = Locator_.FontNamed(family, bold, italic);
+  if (!location) return nullptr;
+  key = KeyOf(*location);
+  return FileAt(*location);
+}
+
+TPDFUnicodeFont* TPDFFontFallback::EmbedFace(const std::string& key, const std::shared_ptr<const TPDFFontFile>& file) {
+  if (!file) return nullptr;
+  TPDFEmbeddedFont* font = Embed(key, file);
+  return font ? SetOf({font}) : nullptr;
+}

@@ -41,6 +41,14 @@ class TPDFFontFallback {
   // The fonts embedded so far.
   std::vector<const TPDFEmbeddedFont*> EmbeddedFonts() const;
 
+  // Faces asked for by name or file rather than by the characters they show.
+  // The installed face of family nearest to the style, loaded once, and its key; none when no
+  // usable face of that family is installed.
+  std::shared_ptr<const TPDFFontFile> InstalledFace(std::string_view family, bool bold, bool italic, std::string& key);
+  // The face file, embedded once under key, as a font of its own; none when the document cannot
+  // take it.
+  TPDFUnicodeFont* EmbedFace(const std::string& key, const std::shared_ptr<const TPDFFontFile>& file);
+
  private:
   using TCandidate = std::pair<std::string, std::shared_ptr<const TPDFFontFile>>;
   // Walks the usable installed fonts that have some of chars, best first, loading each when it

@@ -1,5 +1,7 @@
 #include "uPDFFontFile.h"
 
+#include "uPDFFreeType.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -20,25 +22,6 @@ constexpr hb_tag_t kDroppedTables[] = {
 // Panose serif styles 11..13 are the sans-serif ones (OS/2 table, panose byte 1).
 constexpr unsigned char kFirstSansStyle = 11;
 constexpr unsigned char kLastSansStyle = 13;
-
-// Owns a FreeType library and face for the constructor's scope.
-struct TFreeTypeFace {
-  FT_Library Library = nullptr;
-  FT_Face Face = nullptr;
-  TFreeTypeFace(std::string_view bytes, int32_t index) {
-    if (FT_Init_FreeType(&Library) != 0) {
-      Library = nullptr;
-      return;
-    }
-    if (FT_New_Memory_Face(Library, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
-                           index, &Face) != 0)
-      Face = nullptr;
-  }
-  ~TFreeTypeFace() {
-    if (Face) FT_Done_Face(Face);
-    if (Library) FT_Done_FreeType(Library);
-  }
-};
 
 bool HasTable(hb_face_t* face, hb_tag_t tag) {
   hb_blob_t* table = hb_face_reference_table(face, tag);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,12 @@ class TPDFFontLocator {
   // fontconfig's order of preference (a font that covers everything comes before one that
   // covers only part). Empty when fontconfig cannot be loaded.
   std::vector<TPDFFontLocation> FontsFor(std::u32string_view chars);
+  // The installed TrueType face of family (compared without case) nearest to the weight and
+  // slant asked for; none when no face of that family is installed.
+  std::optional<TPDFFontLocation> FontNamed(std::string_view family, bool bold, bool italic);
 
  private:
+  _FcConfig* Config();
   _FcConfig* Config_ = nullptr;
   bool Tried_ = false;
   // Answers given, by the characters asked for: a form's fields ask for the same ones again.

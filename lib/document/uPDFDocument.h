@@ -257,6 +257,8 @@ class TPDFDocument {
   // A new standard font (0..13) with a new resource name, its dictionary a new object, added
   // to the font list; nothing for other indexes.
   TPDFFont* AddStandardFont(int32_t index);
+  // Takes font into the font list (fonts made from files or found in the document); returns it.
+  TPDFFont* AddFont(std::unique_ptr<TPDFFont> font);
   int32_t FontCount() const { return static_cast<int32_t>(Fonts_.size()); }
   // The font at 0-based position i, or nothing.
   TPDFFont* FontAt(int32_t i) const;

@@ -16,6 +16,12 @@ TPDFFont* TPDFDocument::AddStandardFont(int32_t index) {
   return Fonts_.back().get();
 }
 
+TPDFFont* TPDFDocument::AddFont(std::unique_ptr<TPDFFont> font) {
+  if (!font) return nullptr;
+  Fonts_.push_back(std::move(font));
+  return Fonts_.back().get();
+}
+
 TPDFFont* TPDFDocument::FontAt(int32_t i) const {
   if (i < 0 || i >= FontCount()) return nullptr;
   return Fonts_[static_cast<size_t>(i)].get();

@@ -37,6 +37,7 @@ class TPDFForm;
 class TPDFObject;
 class TPDFArray;
 class TPDFDictionary;
+class TPDFUnicodeFont;
 struct TPDFCapturedPage;
 class TPDFImageList;
 struct TPDFImageEntry;
@@ -556,6 +557,67 @@ class TTessoran {
   // Nonzero: text drawn from now on is kerned with the font's pairs (TJ). Returns 1.
   int32_t UseKerning(int32_t on);
 
+  // ---- family: fonts from files and installed families (TTessoran_Fonts.cpp) ----
+  // Each Add method adds a font to the selected document, selects it (SelectFont) and returns
+  // its handle, or 0. Font names are family names as fontconfig knows them, optionally with
+  // ",Bold", ",Italic" or ",BoldItalic"; a family that is not installed gives 0 (never a
+  // substitute).
+  // embed nonzero: the face is embedded as a subset Type0 font (Identity-H, with ToUnicode)
+  // that shapes every script the face covers (FontType 9) and takes Unicode text; embed 0: a
+  // TrueType font with WinAnsiEncoding and the face's widths, without its program (FontType 2),
+  // named with the style suffix when the installed face lacks that style.
+  int32_t AddTrueTypeFont(const std::string& fontName, int32_t embed);
+  // A TrueType font file (TrueType outlines; the first face of a collection) embedded as
+  // AddTrueTypeFont with embedding does.
+  int32_t AddTrueTypeFontFromFile(const std::string& fileName);
+  // The bytes of a TrueType font file carried by the host program, embedded likewise; the same
+  // bytes added twice give one font program.
+  int32_t AddPackagedFont(const std::string& fontData);
+  // A Type 1 font program (.pfb or .pfa) embedded as FontFile (FontType 5), Latin text in
+  // WinAnsiEncoding; an .afm file of the same name beside it supplies metrics it lacks.
+  int32_t AddType1Font(const std::string& fileName);
+  // A Type 3 font (FontType 6) whose glyphs are the outlines of the installed TrueType family
+  // fontName for the characters of subset (at most 224 different ones, each a glyph of the
+  // face), so that no font program is embedded; it shows only those characters.
+  int32_t AddSubsettedFont(const std::string& fontName, const std::string& subset);
+  // The characters a Type 3 subset font of AddSubsettedFont shows, in code order; "" for
+  // other fonts.
+  std::string GetSubsetString();
+  // The handle of the font at 1-based position index, 0 outside 1..FontCount.
+  int32_t FontID(int32_t index);
+  // Of the selected font: its /BaseFont, the reference of its dictionary ("12 0 R", "" when it
+  // is not an indirect object), the text size set with it, its kind (1 standard, 2 TrueType,
+  // 3 embedded TrueType, 4 packaged TrueType, 5 Type 1, 6 Type 3 subset, 7 Type 3, 8 and 9
+  // composite), and 1 when it has kerning pairs. "" or 0 without a selected font.
+  std::string FontName();
+  std::string FontReference();
+  double FontSize();
+  int32_t FontType();
+  int32_t FontHasKerning();
+  // Adds the fonts named in the pages' resources and the form's default resources that are
+  // not in the font list yet (each dictionary once, read with its metrics); the number added.
+  int32_t FindFonts();
+  // 1 when the selected page's resources (its own or inherited) name a font.
+  int32_t HasFontResources();
+  // Points every page and form resource entry that names font fromHandle's dictionary to font
+  // toHandle's; both must be simple fonts that read text as bytes. The number of entries
+  // changed, 0 when none or refused.
+  int32_t ReplaceFonts(int32_t fromHandle, int32_t toHandle);
+  // compress nonzero: Flate-compresses every unfiltered font program of the font list and of
+  // the pages' and form's fonts; the number compressed.
+  int32_t CompressFonts(int32_t compress);
+  // Writes the selected font's embedded program (decoded: the TrueType, Type 1 or compact font
+  // bytes) to a file; 0 for a font without a program.
+  int32_t SaveFontToFile(const std::string& fileName);
+  // The selected simple font's /Encoding: 0 none (the font's built-in encoding), 1
+  // MacRomanEncoding, 2 WinAnsiEncoding; its metrics follow. 0 for composite, Type 3, Symbol
+  // and ZapfDingbats fonts and other values.
+  int32_t SetFontEncoding(int32_t encoding);
+  // The selected font's descriptor /Flags (ISO 32000-1, 9.8.2): bits 1, 2, 3, 4, 6, 7, 17, 18
+  // and 19 only, exactly one of Symbolic (4) and Nonsymbolic (32). 0 for standard fonts, which
+  // have no descriptor.
+  int32_t SetFontFlags(int32_t flags);
+
   // ---- images (TTessoran_Images.cpp) ----
   // Images of the selected document are named by IDs (never 0) that stay valid while the
   // document is in the list; each document has its own selected image (SelectDocument selects
@@ -689,6 +751,11 @@ class TTessoran {
   int32_t AddNoteAnnotation(double left, double top, int32_t icon, double popupWidth, double popupHeight,
                             const std::string& title, const std::string& contents, double red, double green,
                             double blue, int32_t open);
+  // A stamp annotation whose appearance is the SVG drawing in fileName, scaled uniformly into
+  // the box and centred, printable. Drawings outside the supported subset (see uPDFSvg.h:
+  // shapes, paths, solid colours, strokes, transforms; no text, images, gradients, clipping or
+  // partial opacity) give 0 and add nothing. The annotation's index as AddNoteAnnotation's.
+  int32_t AddSVGAnnotationFromFile(double left, double top, double width, double height, const std::string& fileName);
 
   // ---- form fields (TTessoran_Forms.cpp) ----
   // Fields are addressed by their 1-based position in the selected document's flat field list
@@ -1179,6 +1246,13 @@ class TTessoran {
 
   // The selected font while it belongs to the selected document, else none.
   TPDFFont* CurrentFont();
+  // A font made for the selected document taken into its list and selected; its handle or 0.
+  int32_t TakeFont(std::unique_ptr<TPDFFont> font);
+  int32_t TakeShapedFont(TPDFUnicodeFont* shaped);
+  // Calls visit(fontResourceDictionary, name) for each font entry of the pages' resources and
+  // the form's default resources, each font dictionary once.
+  template <class F>
+  void EachResourceFont(F&& visit);
   // Page helpers.
   void SelectFontOnPage(double keepSize);
   double NewPageWidth();

@@ -1,5 +1,6 @@
 // The annotation list of the selected page.
 #include <cmath>
+#include <fstream>
 #include <iterator>
 
 #include "TTessoran.h"
@@ -8,6 +9,7 @@
 #include "uPDFDocumentActions.h"
 #include "uPDFNames.h"
 #include "uPDFPageAnnots.h"
+#include "uPDFSvg.h"
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
 
@@ -184,5 +186,55 @@ int32_t TTessoran::AddNoteAnnotation(double left, double top, int32_t icon, doub
       note->SetValue(pdfkey::kPopup, pool.NewReference(popup->ObjNum, popup->GenNum));
     }
     return index;
+  });
+}
+
+namespace {
+
+// SVG files larger than this are not drawings of a stamp's size.
+constexpr std::streamoff kMaxSvgFileBytes = std::streamoff{16} << 20;
+
+bool ReadSvgFile(const std::string& fileName, std::string& text) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || size > kMaxSvgFileBytes) return false;
+  text.assign(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  return static_cast<bool>(in.read(text.data(), size));
+}
+
+}  // namespace
+
+int32_t TTessoran::AddSVGAnnotationFromFile(double left, double top, double width, double height,
+                                            const std::string& fileName) {
+  return Changing(0, [&]() -> int32_t {
+    const double x = FromUnitsX(left), y = FromUnitsY(top);
+    const double w = FromUnits(width), h = FromUnits(height);
+    for (double v : {x, y, w, h})
+      if (!std::isfinite(v)) return 0;
+    if (!(w > 0) || !(h > 0)) return 0;
+    // Read and converted before the page changes: a refused file leaves nothing behind.
+    std::string svg, content, error;
+    if (!ReadSvgFile(fileName, svg) || !SvgToContent(svg, w, h, content, error)) return 0;
+    TPDFDocument& doc = Doc();
+    TPDFStructure& pool = doc.Parser();
+    TPDFDictionary* stamp = AddPageAnnotation(doc, pdfkey::kSubtypeStamp, {x, y - h, x + w, y});
+    if (!stamp) return 0;
+    stamp->SetValue(pdfkey::kF, pool.NewNumber(kPrintFlag));
+    stamp->SetValue(pdfkey::kLastModified, pool.NewString(doc.DateTextSource ? doc.DateTextSource() : PDFDateNow()));
+    TPDFStream* appearance = pool.NewStream(TBytes());
+    appearance->SetData(content, true);
+    appearance->Dict->SetValue(pdfkey::kType, pool.NewName(pdfkey::kXObject));
+    appearance->Dict->SetValue(pdfkey::kSubtype, pool.NewName(pdfkey::kSubtypeForm));
+    TPDFArray* box = pool.NewArray();
+    for (double v : {0.0, 0.0, w, h}) box->Add(pool.NewNumber(v));
+    appearance->Dict->SetValue(pdfkey::kBBox, box);
+    appearance->Dict->SetValue(pdfkey::kResources, pool.NewDictionary());
+    TPDFDictionary* ap = pool.NewDictionary();
+    ap->SetValue(pdfkey::kAPNormal, doc.AddObjectRef(appearance));
+    stamp->SetValue(pdfkey::kAP, ap);
+    return NewestIndex(doc, stamp);
   });
 }

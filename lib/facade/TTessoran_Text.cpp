@@ -3,6 +3,7 @@
 
 #include "TTessoran.h"
 #include "uPDFDocument.h"
+#include "uPDFUnicodeFont.h"
 #include "uPDFUnicodeText.h"
 
 using namespace tessoran;
@@ -11,6 +12,14 @@ namespace {
 
 constexpr int32_t kDefaultFontIndex = 4;  // Helvetica
 constexpr double kSelectedFontSize = 12;
+
+// The text in the font's codes; false when a character has no glyph there.
+bool EncodeForFont(const TPDFFont& font, std::u32string_view chars, std::string& out) {
+  if (const auto* shaped = dynamic_cast<const TPDFUnicodeFont*>(font.Shaper))
+    for (char32_t cp : chars)
+      if (cp >= 0x20 && !shaped->CanShow(cp)) return false;
+  return font.EncodeUnicode(chars, out);
+}
 
 }  // namespace
 
@@ -32,7 +41,8 @@ int32_t TTessoran::AddStandardFont(int32_t index) {
 int32_t TTessoran::FontCount() { return Doc().FontCount(); }
 
 int32_t TTessoran::SelectFont(int32_t fontHandle) {
-  return Guarded(0, [&] {
+  // Selecting enters the font in the page's resources.
+  return Changing(0, [&] {
     TPDFFont* font = Doc().FontAt(fontHandle - 1);
     if (!font) return 0;
     SelectedFont_ = font;
@@ -60,11 +70,11 @@ int32_t TTessoran::DrawText(double x, double y, const std::string& text) {
   return Changing(0, [&] {
     TPDFPainter& painter = Doc().PageTree().Painter();
     if (!painter.Font()) return 0;
-    // The standard fonts show Windows-1252 text.
+    // Each font takes text in its own codes; a character it cannot show refuses the text.
     const std::optional<std::u32string> chars = HostTextToUnicode(text, Coding());
-    const std::optional<std::string> shown = chars ? UnicodeToHostText(*chars, TTextCoding::Windows1252) : std::nullopt;
-    if (!shown) return 0;
-    return painter.DrawText(*shown, FromUnitsX(x), FromUnitsY(y)) ? 1 : 0;
+    std::string shown;
+    if (!chars || !EncodeForFont(*painter.Font(), *chars, shown)) return 0;
+    return painter.DrawText(shown, FromUnitsX(x), FromUnitsY(y)) ? 1 : 0;
   });
 }
 

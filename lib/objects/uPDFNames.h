@@ -185,6 +185,7 @@ constexpr std::string_view kType0 = "Type0";
 constexpr std::string_view kCIDFontType0 = "CIDFontType0";
 constexpr std::string_view kCIDFontType2 = "CIDFontType2";
 constexpr std::string_view kWinAnsiEncoding = "WinAnsiEncoding";
+constexpr std::string_view kMacRomanEncoding = "MacRomanEncoding";
 constexpr std::string_view kIdentityH = "Identity-H";
 constexpr std::string_view kFontDescriptor = "FontDescriptor";
 constexpr std::string_view kFontName = "FontName";
@@ -200,6 +201,13 @@ constexpr std::string_view kFontFile2 = "FontFile2";
 constexpr std::string_view kFontFile3 = "FontFile3";
 constexpr std::string_view kLength1 = "Length1";
 constexpr std::string_view kMissingWidth = "MissingWidth";
+constexpr std::string_view kLength2 = "Length2";
+constexpr std::string_view kLength3 = "Length3";
+constexpr std::string_view kMaxWidth = "MaxWidth";
+constexpr std::string_view kAvgWidth = "AvgWidth";
+// Type 3 fonts (9.6.5, Table 112).
+constexpr std::string_view kCharProcs = "CharProcs";
+constexpr std::string_view kFontMatrix = "FontMatrix";
 // Encoding dictionaries (9.6.6.1, Table 114).
 constexpr std::string_view kBaseEncoding = "BaseEncoding";
 constexpr std::string_view kDifferences = "Differences";
@@ -238,6 +246,7 @@ constexpr std::string_view kAnnotColor = "C";
 // Text annotations (12.5.6.4, Table 172), their icons, and pop-ups (12.5.6.14, Table 183).
 constexpr std::string_view kSubtypeText = "Text";
 constexpr std::string_view kSubtypePopup = "Popup";
+constexpr std::string_view kSubtypeStamp = "Stamp";
 constexpr std::string_view kTextIcon = "Name";
 constexpr std::string_view kOpen = "Open";
 constexpr std::string_view kPopup = "Popup";

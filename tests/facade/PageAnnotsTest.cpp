@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -140,7 +141,54 @@ TEST(PageAnnotsTest, SharedAnnotsStayOnTheirPagesAndRefusalsAddNothing) {
   EXPECT_EQ(locked.CheckPageAnnots(), 0);
   EXPECT_EQ(locked.AddLinkToWeb(0, 0, 10, 10, "https://example.org", 0), 0);
   EXPECT_EQ(locked.AddNoteAnnotation(0, 0, 0, 10, 10, "", "", 0, 0, 0, 0), 0);
+  const fs::path svg = fs::temp_directory_path() / ("tessoran-locked-" + std::to_string(::getpid()) + ".svg");
+  testsupport::WriteFileBytes(svg, "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1 1'/>");
+  EXPECT_EQ(locked.AddSVGAnnotationFromFile(0, 100, 10, 10, svg.string()), 0);
+  fs::remove(svg);
   EXPECT_EQ(locked.AnnotationCount(), 0);
+}
+
+// A stamp drawn from an SVG file shows its drawing where it was placed; files outside the
+// supported subset add nothing.
+TEST(PageAnnotsTest, SvgStampsShowTheirDrawing) {
+  const fs::path dir = fs::temp_directory_path() / ("tessoran-svg-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // A black disc on the left half and a red square on the right.
+  testsupport::WriteFileBytes(dir / "good.svg",
+                              "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+                              "<circle cx='50' cy='50' r='40'/><rect x='120' y='10' width='80' height='80' fill='red'/>"
+                              "</svg>");
+  testsupport::WriteFileBytes(dir / "text.svg",
+                              "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><text>Hi</text></svg>");
+  TTessoran lib;
+  lib.SetOrigin(1);  // top-left, so the box's top is measured from the page top
+  EXPECT_EQ(lib.AddSVGAnnotationFromFile(100, 100, 200, 100, (dir / "text.svg").string()), 0);
+  EXPECT_EQ(lib.AddSVGAnnotationFromFile(100, 100, 200, 100, (dir / "missing.svg").string()), 0);
+  EXPECT_EQ(lib.AddSVGAnnotationFromFile(100, 100, 0, 100, (dir / "good.svg").string()), 0);
+  EXPECT_EQ(lib.AnnotationCount(), 0);
+  ASSERT_EQ(lib.AddSVGAnnotationFromFile(100, 100, 200, 100, (dir / "good.svg").string()), 1);
+  EXPECT_EQ(lib.AnnotationCount(), 1);
+  const fs::path pdf = dir / "stamp.pdf";
+  ASSERT_EQ(lib.SaveToFile(pdf.string()), 1);
+  if (testsupport::CommandOutput("timeout 60 pdftoppm -v 2>&1").empty()) GTEST_SKIP() << "pdftoppm not installed";
+  // 72 dpi: a pixel a point; the page is 612 x 792 with the box at x 100..300, y 100..200 from the top.
+  ASSERT_EQ(
+      std::system(
+          ("timeout 60 pdftoppm -r 72 -singlefile '" + pdf.string() + "' '" + (dir / "page").string() + "'").c_str()),
+      0);
+  const std::string ppm = testsupport::ReadFileBytes(dir / "page.ppm");
+  ASSERT_GT(ppm.size(), 612u * 792 * 3);
+  const std::string pixels = ppm.substr(ppm.size() - 612u * 792 * 3);
+  auto at = [&](int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * 612 + static_cast<size_t>(x)) * 3;
+    return std::array<int, 3>{static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
+                              static_cast<unsigned char>(pixels[i + 2])};
+  };
+  EXPECT_EQ(at(150, 150), (std::array<int, 3>{0, 0, 0}));        // the disc's centre
+  EXPECT_EQ(at(260, 150), (std::array<int, 3>{255, 0, 0}));      // the square
+  EXPECT_EQ(at(105, 105), (std::array<int, 3>{255, 255, 255}));  // outside the disc, inside the box
+  EXPECT_EQ(at(50, 50), (std::array<int, 3>{255, 255, 255}));
+  fs::remove_all(dir);
 }
 
 }  // namespace

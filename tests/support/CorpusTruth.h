@@ -61,19 +61,6 @@ inline std::vector<TCorpusRow> CorpusSweep() {
   return sample;
 }
 
-// What a shell command writes to its standard output (empty when it cannot be started). The
-// command must bound its own run time (timeout).
-inline std::string CommandOutput(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
-  pclose(pipe);
-  return text;
-}
-
 // qpdf's page count per file from truth.json (files qpdf could not count are missing),
 // extracted with python3 since the tests have no JSON reader of their own.
 inline std::map<std::string, int> CorpusPageCounts() {
