@@ -539,16 +539,18 @@ class TTessoran {
 
   // ---- family: drawing state, paths and shapes (TTessoran_Drawing.cpp) ----
   // Drawing goes into the selected layer of the selected page. Positions cross in measurement
-  // units and origin corner; a box's left and top are its corner nearest the origin's top-left,
-  // and it reaches width to the right and height down the page (so with a top origin its top
-  // and y grow downward, as for DrawImage). Angles are degrees, anticlockwise on the page from
-  // the positive x direction. drawOptions of shapes and paths: 0 outline, 1 fill, 2 fill and
-  // outline (others refused). Each returns 1, or 0 with nothing written: for a NaN or infinite
-  // argument, a position beyond 10^7 points, a size (width, height, radius) not above 0 or
-  // beyond 10^7 points, no page, or a document that refuses changes (last error 105). Settings
-  // (line style, colours) hold for what is drawn later on any page. Transparency, separation
-  // colours and SetOrigin, GetOrigin, SetScale, SetMeasurementUnits are in the catalog and
-  // measurement blocks; AddSeparationColor in the form-editing block.
+  // units and origin corner; a box's left and top place its left and upper edges (measured from
+  // the origin corner), and it reaches width to the right and height down the page, as DrawImage
+  // places an image (so with a top origin top and y grow downward). Angles are degrees,
+  // anticlockwise on the page from the positive x direction. drawOptions of shapes and paths:
+  // 0 outline, 1 fill, 2 fill and outline (others refused). Each returns 1, or 0 with nothing
+  // written: for a NaN or infinite argument, a position beyond 10^7 points, a size (width,
+  // height, radius) not above 0 or beyond 10^7 points, no page, or a document that refuses
+  // changes (last error 105). Line style and colours hold for what is drawn later on the
+  // selected page; selecting a page starts again from black lines 1 point wide and white fill
+  // (an open path is kept). Transparency, separation colours and SetOrigin, GetOrigin, SetScale,
+  // SetMeasurementUnits are in the catalog and measurement blocks (those four are settings of
+  // this object and work on any document); AddSeparationColor is in the form-editing block.
   //
   // A new path starting at (x, y); a path being built is dropped.
   int32_t StartPath(double x, double y);
@@ -592,8 +594,10 @@ class TTessoran {
   int32_t SetLineColorCMYK(double c, double m, double y, double k);
   int32_t SetFillColor(double red, double green, double blue);
   int32_t SetFillColorCMYK(double c, double m, double y, double k);
-  // Saves the graphics state (line style, colours, clipping, transparency); LoadState restores
-  // the last one saved in the selected layer and is refused (0) when there is none.
+  // Saves the graphics state; LoadState restores the last one saved in the selected layer and is
+  // refused (0) when there is none. What is restored is the clipping and the transparency: the
+  // line style and colours set since SaveState stay in force (they are written again before
+  // the next drawing).
   int32_t SaveState();
   int32_t LoadState();
   // Decimals of the numbers written from now on into drawing and new objects, 2 to 8 (others

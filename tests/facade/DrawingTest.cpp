@@ -106,8 +106,16 @@ TEST(DrawingTest, CallsWriteTheirOperators) {
       {"precision", [](TTessoran& l) { return l.SetPrecision(2) && l.DrawLine(1.23456, 0, 0, 2.0 / 3); },
        "0 0 0 RG\n1 w\n[] 0 d\n1.23 0 m 0 0.66 l S\n"},
       {"state saved and restored",
-       [](TTessoran& l) { return l.SaveState() && l.SetLineWidth(3) && l.DrawLine(0, 0, 1, 0) && l.LoadState(); },
-       "q\n0 0 0 RG\n3  w 0 J 0 j\n[] 0 d\n0 0 m 1 0 l S\nQ\n"},
+       [](TTessoran& l) {
+         return l.SaveState() && l.SetLineWidth(3) && l.DrawLine(0, 0, 1, 0) && l.LoadState() && l.DrawLine(0, 0, 0, 1);
+       },
+       "q\n0 0 0 RG\n3  w 0 J 0 j\n[] 0 d\n0 0 m 1 0 l S\nQ\n0 0 0 RG\n3  w 0 J 0 j\n[] 0 d\n0 0 m 0 1 l S\n"},
+      {"a new page starts from the default line style and colours",
+       [](TTessoran& l) {
+         return l.SetLineColor(1, 0, 0) && l.SetLineDash(2, 2) && l.NewPage() == 2 && l.SelectPage(2) &&
+                l.DrawLine(0, 0, 1, 1);
+       },
+       "0 0 0 RG\n1 w\n[] 0 d\n0 0 m 1 1 l S\n"},
       {"barcode: one bar a module wide for each Code 39 element, in the bar colour",
        [](TTessoran& l) { return l.DrawBarcode(10, 100, 47, 20, "-", 0xFF0000, 0, TTessoran::kBarcodeCode39); },
        "q\n1 0 0 rg\n1 0 0 20 10 80 cm\n0 0 1 1 re\n4 0 1 1 re\n6 0 3 1 re\n10 0 3 1 re\n14 0 1 1 re\n16 0 1 1 re\n"
