@@ -610,8 +610,12 @@ class TTessoran {
   static constexpr int32_t kBarcodeCode39 = 1;   // options 0, or 1 with the modulo 43 check character
   static constexpr int32_t kBarcodeEAN13 = 2;    // options 0
   static constexpr int32_t kBarcodeCode128 = 3;  // options 0 (code set C for runs of digits), or 1 (set B only)
+  // Added to any type's options: the text (EAN-13 with its check digit) under the bars.
+  static constexpr int32_t kBarcodeHumanReadable = 2;
   // Draws text as a barcode whose bars fill the box (leave a quiet zone of ten bar widths
-  // around it), in barColor 0xRRGGBB (0 black; others refused), without human-readable text.
+  // around it), in barColor 0xRRGGBB (0 black; others refused). Human-readable text is centred
+  // below the bars, inside the box, in the selected font (Helvetica, added and selected, when
+  // there is none), at most a fifth of the height tall; the text settings stay as they were.
   // Code 39 takes A-Z, 0-9 and "-. $/+%"; EAN-13 twelve digits (the check digit is added) or
   // thirteen (the last must be the check digit); Code 128 printable ASCII. Sets the last error:
   // 0, or 301 for another type or an option the type does not take, 302 for a character the

@@ -20,6 +20,11 @@ constexpr int32_t kMaxLineCap = 2;
 constexpr int32_t kMaxLineJoin = 2;
 constexpr int32_t kMaxBarColor = 0xFFFFFF;
 constexpr double kColorLevels = 255;
+// The text under a barcode: at most this share of the height, a gap of this share of its
+// size above it, in this standard font when none is selected (Helvetica).
+constexpr double kBarcodeTextShare = 0.2;
+constexpr double kBarcodeTextGap = 0.2;
+constexpr int32_t kBarcodeFontIndex = 4;
 
 // Draw options of shapes and paths.
 constexpr int32_t kDrawOutline = 0;
@@ -379,7 +384,9 @@ int32_t TTessoran::DrawBarcode(double left, double top, double width, double hei
       return 0;
     }
   }
-  const TBarcode code = EncodeBarcode(static_cast<TBarcodeType>(barcodeType), options, text);
+  const bool readable = options >= 0 && (options & kBarcodeHumanReadable) != 0;
+  const TBarcode code = EncodeBarcode(static_cast<TBarcodeType>(barcodeType),
+                                      readable ? options & ~kBarcodeHumanReadable : options, text);
   switch (code.Error) {
     case TBarcodeError::kNone: break;
     case TBarcodeError::kTypeOption: LastError_ = kErrorBarcodeOption; return 0;
@@ -390,14 +397,33 @@ int32_t TTessoran::DrawBarcode(double left, double top, double width, double hei
   return PaintOnPage([&](TPDFPainter& p) {
     const double x = FromUnitsX(left), y = FromUnitsY(top), w = FromUnits(width), h = FromUnits(height);
     if (!Placeable({x, y}) || !Extent(w) || !Extent(h)) return false;
+    // The text shows in the selected font, else in Helvetica, selected as SetTextSize would.
+    if (readable && !CurrentFont() && !AddStandardFont(kBarcodeFontIndex)) return false;
     int32_t modules = 0;
     for (int32_t m : code.Widths) modules += m;
+    const double red = ((barColor >> 16) & 0xFF) / kColorLevels, green = ((barColor >> 8) & 0xFF) / kColorLevels;
+    const double blue = (barColor & 0xFF) / kColorLevels;
     // Inside q ... Q the colour and the scale go again afterwards; bars are placed in whole
     // modules, so that their edges do not suffer from the number precision.
     p.SaveState();
-    p.AddLine(p.NumText(((barColor >> 16) & 0xFF) / kColorLevels) + p.NumText(((barColor >> 8) & 0xFF) / kColorLevels) +
-              p.NumText((barColor & 0xFF) / kColorLevels) + "rg");
-    p.AddLine(p.NumText(w / modules) + "0 0 " + p.NumText(h) + p.NumText(x) + p.NumText(y - h) + "cm");
+    double barsBottom = y - h;
+    if (readable) {
+      const TPDFTextStyle kept = p.GetTextStyle();
+      Doc().PageTree().AddFontResource(*SelectedFont_);
+      p.SetFont(SelectedFont_, 1);
+      const double unitWidth = p.GetTextWidth(code.Text);
+      const double size = unitWidth > 0 ? std::min(h * kBarcodeTextShare, w / unitWidth) : h * kBarcodeTextShare;
+      p.SetFont(SelectedFont_, size);
+      p.ClearTextFormatting();
+      p.SetTextColor(red, green, blue);
+      p.SetTextAlign(kAlignCenter);
+      p.DrawText(code.Text, x + w / 2, barsBottom - p.GetTextDescent());
+      barsBottom += p.GetTextAscent() - p.GetTextDescent() + size * kBarcodeTextGap;
+      p.ApplyTextStyle(kept);
+    }
+    p.AddLine(p.NumText(red) + p.NumText(green) + p.NumText(blue) + "rg");
+    p.AddLine(p.NumText(w / modules) + "0 0 " + p.NumText(y - barsBottom) + p.NumText(x) + p.NumText(barsBottom) +
+              "cm");
     int32_t at = 0;
     for (size_t i = 0; i < code.Widths.size(); ++i) {
       if (i % 2 == 0) p.AddLine(std::to_string(at) + " 0 " + std::to_string(code.Widths[i]) + " 1 re");

@@ -303,9 +303,15 @@ TEST(DrawingTest, BarcodeErrorCodes) {
       {"40063813339", 0, TTessoran::kBarcodeEAN13, 0, 302},
       {"", 0, TTessoran::kBarcodeEAN13, 0, 302},
       {"400638133393", 1, TTessoran::kBarcodeEAN13, 0, 301},
+      {"400638133393", 2, TTessoran::kBarcodeEAN13, 1, 0},
+      {"400638133393", 3, TTessoran::kBarcodeEAN13, 0, 301},
+      {"CODE-39", 3, TTessoran::kBarcodeCode39, 1, 0},
+      {"CODE-39", 4, TTessoran::kBarcodeCode39, 0, 301},
+      {"Any text 128", 3, TTessoran::kBarcodeCode128, 1, 0},
+      {"Any text 128", -2, TTessoran::kBarcodeCode128, 0, 301},
       {"CODE-39", 0, TTessoran::kBarcodeCode39, 1, 0},
       {"CODE-39", 1, TTessoran::kBarcodeCode39, 1, 0},
-      {"CODE-39", 2, TTessoran::kBarcodeCode39, 0, 301},
+      {"CODE-39", 8, TTessoran::kBarcodeCode39, 0, 301},
       {"code", 0, TTessoran::kBarcodeCode39, 0, 302},
       {"A*B", 0, TTessoran::kBarcodeCode39, 0, 302},
       {"Any text 128", 0, TTessoran::kBarcodeCode128, 1, 0},
@@ -324,6 +330,27 @@ TEST(DrawingTest, BarcodeErrorCodes) {
       EXPECT_EQ(lib.GetPageContent(), "") << c.Text;
     }
   }
+}
+
+// The text under the bars comes in the selected font, or Helvetica added for it, and leaves the
+// text settings as they were.
+TEST(DrawingTest, BarcodeText) {
+  TTessoran lib;
+  ASSERT_EQ(lib.FontCount(), 0);
+  ASSERT_EQ(
+      lib.DrawBarcode(10, 100, 95, 50, "400638133393", 0, TTessoran::kBarcodeHumanReadable, TTessoran::kBarcodeEAN13),
+      1);
+  EXPECT_EQ(lib.FontCount(), 1);
+  EXPECT_EQ(lib.SelectedFont(), 1);
+  const std::string content = lib.GetPageContent();
+  EXPECT_NE(content.find("(4006381333931)Tj\n"), std::string::npos) << content;
+  EXPECT_EQ(content.substr(content.size() - 4), "f\nQ\n");
+
+  ASSERT_EQ(lib.SetTextSize(20), 1);
+  ASSERT_EQ(lib.DrawBarcode(10, 300, 200, 50, "Tessoran", 0, 3, TTessoran::kBarcodeCode128), 1);
+  EXPECT_EQ(lib.FontCount(), 1);
+  EXPECT_EQ(lib.GetTextSize(), 20);
+  EXPECT_NE(lib.GetPageContent().find("(Tessoran)Tj\n"), std::string::npos);
 }
 
 TEST(DrawingTest, BarcodeEncoders) {
@@ -401,7 +428,9 @@ TEST(DrawingTest, BarcodesReadBack) {
   ASSERT_EQ(lib.SetOrigin(1), 1);
   ASSERT_EQ(lib.SetMeasurementUnits(1), 1);
   const double mm = 25.4 / 72;
-  ASSERT_EQ(lib.DrawBarcode(20 * mm, 20 * mm, 142.5 * mm, 60 * mm, "400638133393", 0, 0, TTessoran::kBarcodeEAN13), 1);
+  ASSERT_EQ(lib.DrawBarcode(20 * mm, 20 * mm, 142.5 * mm, 80 * mm, "400638133393", 0, TTessoran::kBarcodeHumanReadable,
+                            TTessoran::kBarcodeEAN13),
+            1);
   ASSERT_EQ(lib.DrawBarcode(20 * mm, 140 * mm, 215 * mm, 60 * mm, "CODE-39", 0x000080, 0, TTessoran::kBarcodeCode39),
             1);
   ASSERT_EQ(lib.DrawBarcode(20 * mm, 260 * mm, 200 * mm, 60 * mm, "Tessoran 2026", 0, 0, TTessoran::kBarcodeCode128),
