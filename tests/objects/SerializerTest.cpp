@@ -17,28 +17,18 @@ TEST(NumberText, CutNotRounded) {
     int precision;
     const char* text;
   } cases[] = {
-      {612, 4, "612"},
-      {100, 4, "100"},
-      {0.5, 4, "0.5"},
-      {-1.5, 4, "-1.5"},
-      {0.123456, 4, "0.1234"},
-      {1.99999, 4, "1.9999"},
-      {-0.00001, 4, "0"},
-      {1e15, 4, "0"},
-      {123456789012345, 4, "123456789012345"},
-      {0.0001, 4, "0.0001"},
-      {2.5, 2, "2.5"},
-      {0.126, 2, "0.12"},
-      // Beyond what an integer holds, and no number at all: still 0, never a failed conversion.
-      {1e300, 4, "0"},
-      {-1e19, 4, "0"},
-      {std::numeric_limits<double>::quiet_NaN(), 4, "0"},
-      {-std::numeric_limits<double>::infinity(), 4, "0"},
+      {612, 4, "612"},   {100, 4, "100"},        {0.5, 4, "0.5"},       {-1.5, 4, "-1.5"},
+      {0.123456, 4, "0.1234"}, {1.99999, 4, "1.9999"}, {-0.00001, 4, "0"}, {1e15, 4, "0"},
+      {123456789012345, 4, "123456789012345"}, {0.0001, 4, "0.0001"}, {2.5, 2, "2.5"}, {0.126, 2, "0.12"},
   };
   TPDFStructure pool;
   for (const auto& c : cases) {
     pool.Precision = c.precision;
     EXPECT_EQ(pool.NewNumber(c.v)->ToText(), c.text) << c.v;
+  }
+  // Beyond what an integer holds, and no number at all: still 0, never a failed conversion.
+  for (double v : {1e300, -1e19, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(pool.NewNumber(v)->ToText(), "0") << v;
   }
 }
 
