@@ -215,6 +215,9 @@ TEST(DrawingTest, MeaninglessArgumentsWriteNothing) {
   TTessoran lib;
   ASSERT_EQ(lib.AddSeparationColor("Spot", 0, 1, 0, 0), 1);
   EXPECT_EQ(lib.AddSeparationColor("Spot", 0, 1, 0, 0), 0);
+  EXPECT_EQ(lib.SetFillColorSep("Spot", kNaN), 0);
+  EXPECT_EQ(lib.SetLineColorSep("Spot", kInf), 0);
+  EXPECT_EQ(lib.GetPageContent(), "");
   ASSERT_EQ(lib.SetFillColorSep("Spot", 0.5), 1);
   ASSERT_EQ(lib.SetTransparency(25), 1);
   ASSERT_EQ(lib.DrawBox(0, 10, 10, 10, 1), 1);
