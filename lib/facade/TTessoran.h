@@ -73,6 +73,12 @@ class TTessoran {
   // SetInformation: the document is encrypted (201), a key outside 0..6 (202).
   static constexpr int32_t kErrorInfoEncrypted = 201;
   static constexpr int32_t kErrorInfoKey = 202;
+  // DrawBarcode: no such type or an option the type does not take (301), a character the
+  // symbology cannot encode (302; for EAN-13 anything but a digit), an EAN-13 check digit that
+  // does not match (303).
+  static constexpr int32_t kErrorBarcodeOption = 301;
+  static constexpr int32_t kErrorBarcodeCharacter = 302;
+  static constexpr int32_t kErrorBarcodeCheckDigit = 303;
   // File-level operations and direct access (the input and output are files, not documents
   // of this object).
   static constexpr int32_t kErrorInputOpen = 401;          // the input file cannot be opened
@@ -531,6 +537,93 @@ class TTessoran {
   // kOriginBottomLeft .. kOriginBottomRight; 0 for other values.
   int32_t SetOrigin(int32_t corner);
   int32_t GetOrigin();
+
+  // ---- family: drawing state, paths and shapes (TTessoran_Drawing.cpp) ----
+  // Drawing goes into the selected layer of the selected page. Positions cross in measurement
+  // units and origin corner; a box's left and top place its left and upper edges (measured from
+  // the origin corner), and it reaches width to the right and height down the page, as DrawImage
+  // places an image (so with a top origin top and y grow downward). Angles are degrees,
+  // anticlockwise on the page from the positive x direction. drawOptions of shapes and paths:
+  // 0 outline, 1 fill, 2 fill and outline (others refused). Each returns 1, or 0 with nothing
+  // written: for a NaN or infinite argument, a position beyond 10^7 points, a size (width,
+  // height, radius) not above 0 or beyond 10^7 points, no page, or a document that refuses
+  // changes (last error 105). Line style and colours hold for what is drawn later on the
+  // selected page; selecting a page starts again from black lines 1 point wide and white fill
+  // (an open path is kept). Transparency, separation colours and SetOrigin, GetOrigin, SetScale,
+  // SetMeasurementUnits are in the catalog and measurement blocks (those four are settings of
+  // this object and work on any document); AddSeparationColor is in the form-editing block.
+  //
+  // A new path starting at (x, y); a path being built is dropped.
+  int32_t StartPath(double x, double y);
+  // Each extends the open path (0 without one): a new subpath at (x, y), a straight line, a
+  // Bézier curve with two control points, an arc about (centerX, centerY) through totalAngle
+  // from the current point (its radius is the distance to it), and closing the subpath.
+  int32_t MovePath(double x, double y);
+  int32_t AddLineToPath(double x, double y);
+  int32_t AddCurveToPath(double x1, double y1, double x2, double y2, double x3, double y3);
+  int32_t AddArcToPath(double centerX, double centerY, double totalAngle);
+  int32_t ClosePath();
+  // Paints the open path (nonzero winding or even-odd fill rule) and ends it; 0 without one.
+  int32_t DrawPath(int32_t pathOptions);
+  int32_t DrawPathEvenOdd(int32_t pathOptions);
+  // The open path clips what is drawn afterwards (until LoadState restores an earlier state).
+  int32_t SetClippingPath();
+  int32_t SetClippingPathEvenOdd();
+  int32_t DrawLine(double startX, double startY, double endX, double endY);
+  int32_t DrawBox(double left, double top, double width, double height, int32_t drawOptions);
+  // radius from 0 up; corners above half the shorter side are made that size.
+  int32_t DrawRoundedBox(double left, double top, double width, double height, double radius, int32_t drawOptions);
+  int32_t DrawCircle(double x, double y, double radius, int32_t drawOptions);
+  int32_t DrawEllipse(double x, double y, double radiusX, double radiusY, int32_t drawOptions);
+  // The arc about (x, y) from startAngle anticlockwise to endAngle (equal angles draw nothing
+  // visible, angles a full turn apart a whole circle); pie nonzero joins its ends to the centre.
+  int32_t DrawArc(double x, double y, double radius, double startAngle, double endAngle, int32_t pie,
+                  int32_t drawOptions);
+  int32_t DrawEllipticArc(double x, double y, double radiusX, double radiusY, double startAngle, double endAngle,
+                          int32_t pie, int32_t drawOptions);
+  // Line width in units from 0 up (0: the thinnest line the device shows).
+  int32_t SetLineWidth(double width);
+  // 0 butt, 1 round, 2 projecting square (others refused).
+  int32_t SetLineCap(int32_t lineCap);
+  // 0 miter, 1 round, 2 bevel (others refused).
+  int32_t SetLineJoin(int32_t lineJoin);
+  // Dashes dashOn long with gaps dashOff long (units, from 0 up); a solid line when either is
+  // below 0.1 point.
+  int32_t SetLineDash(double dashOn, double dashOff);
+  // Stroking and filling colours, components 0..1 (values outside are taken as 0 or 1).
+  int32_t SetLineColor(double red, double green, double blue);
+  int32_t SetLineColorCMYK(double c, double m, double y, double k);
+  int32_t SetFillColor(double red, double green, double blue);
+  int32_t SetFillColorCMYK(double c, double m, double y, double k);
+  // Saves the graphics state; LoadState restores the last one saved in the selected layer and is
+  // refused (0) when there is none. What is restored is the clipping and the transparency: the
+  // line style and colours set since SaveState stay in force (they are written again before
+  // the next drawing).
+  int32_t SaveState();
+  int32_t LoadState();
+  // Decimals of the numbers written from now on into drawing and new objects, 2 to 8 (others
+  // refused); 4 by default.
+  int32_t SetPrecision(int32_t digits);
+  // The scale (points per unit, SetScale) multiplied by factor, above 0; 0 when the result
+  // would not be a usable number.
+  int32_t MultiplyScale(double factor);
+  // Barcode types for DrawBarcode, and their options.
+  static constexpr int32_t kBarcodeCode39 = 1;   // options 0, or 1 with the modulo 43 check character
+  static constexpr int32_t kBarcodeEAN13 = 2;    // options 0
+  static constexpr int32_t kBarcodeCode128 = 3;  // options 0 (code set C for runs of digits), or 1 (set B only)
+  // Added to any type's options: the text (EAN-13 with its check digit) under the bars.
+  static constexpr int32_t kBarcodeHumanReadable = 2;
+  // Draws text as a barcode whose bars fill the box (leave a quiet zone of ten bar widths
+  // around it), in barColor 0xRRGGBB (0 black; others refused). Human-readable text is centred
+  // below the bars, inside the box, in the selected font (Helvetica, added and selected, when
+  // there is none), at most a fifth of the height tall; the text settings stay as they were.
+  // Code 39 takes A-Z, 0-9 and "-. $/+%"; EAN-13 twelve digits (the check digit is added) or
+  // thirteen (the last must be the check digit); Code 128 printable ASCII. Sets the last error:
+  // 0, or 301 for another type or an option the type does not take, 302 for a character the
+  // type cannot encode (EAN-13: not a digit; also an empty text or a wrong length), 303 for a
+  // wrong EAN-13 check digit.
+  int32_t DrawBarcode(double left, double top, double width, double height, const std::string& text, int32_t barColor,
+                      int32_t options, int32_t barcodeType);
 
   // ---- fonts and text (TTessoran_Text.cpp) ----
   // Font handles are 1-based positions in the selected document's font list.
@@ -1273,6 +1366,9 @@ class TTessoran {
   double ToUnitsY(double y);
   double FromUnitsX(double x);
   double FromUnitsY(double y);
+  // Runs body with the selected page's painter through the change gate; 0 without a page.
+  template <class F>
+  int32_t PaintOnPage(F&& body);
 
   std::vector<TDocumentEntry> Documents_;
   int32_t Selected_ = 0;           // handle of the selected document

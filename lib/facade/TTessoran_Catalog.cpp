@@ -1,5 +1,6 @@
 // Document actions and scripts, document information and catalog settings, embedded files,
 // optional content, and the transparency and separation colours of drawing.
+#include <cmath>
 #include <optional>
 
 #include "TTessoran.h"
@@ -387,11 +388,13 @@ int32_t TTessoran::DrawWithSeparation(const std::string& colorName, F&& apply) {
 }
 
 int32_t TTessoran::SetFillColorSep(const std::string& colorName, double tint) {
+  if (!std::isfinite(tint)) return 0;
   return DrawWithSeparation(colorName,
                             [tint](TPDFPainter& p, std::string_view name) { p.SetFillColorSep(name, tint); });
 }
 
 int32_t TTessoran::SetLineColorSep(const std::string& colorName, double tint) {
+  if (!std::isfinite(tint)) return 0;
   return DrawWithSeparation(colorName,
                             [tint](TPDFPainter& p, std::string_view name) { p.SetLineColorSep(name, tint); });
 }

@@ -1,6 +1,7 @@
 // Form-field editing and structure: each method checks and converts its arguments and calls
 // one field or form operation on the field an index names.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "TTessoran.h"
@@ -261,5 +262,7 @@ int32_t TTessoran::SetFormFieldIconStyle(int32_t index, int32_t placement, int32
 // ---- separation colours ----
 
 int32_t TTessoran::AddSeparationColor(const std::string& colorName, double c, double m, double y, double k) {
+  // The tint transform's components must be numbers a reader can take.
+  if (!std::isfinite(c) || !std::isfinite(m) || !std::isfinite(y) || !std::isfinite(k)) return 0;
   return Changing(0, [&] { return Doc().AddSeparationColor(colorName, c, m, y, k) ? 1 : 0; });
 }

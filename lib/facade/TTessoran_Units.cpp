@@ -22,7 +22,8 @@ int32_t TTessoran::SetMeasurementUnits(int32_t units) {
 }
 
 int32_t TTessoran::SetScale(double scale) {
-  if (!(scale > 0) || !std::isfinite(1 / scale)) return 0;
+  // An infinite scale would make every unit factor 0, and every conversion divide by it.
+  if (!(scale > 0) || !std::isfinite(scale) || !std::isnormal(1 / scale)) return 0;
   Entry().UnitFactor = 1 / scale;
   return 1;
 }

@@ -42,7 +42,8 @@ std::string tessoran::FormatFixed(double value, int decimals, int minimumWidth) 
 
 void tessoran::AppendPDFNumber(std::string& out, double value, int precision) {
   // Integers are by far the most common numbers in PDF text; skip the general path.
-  if (value == static_cast<double>(static_cast<int64_t>(value)) && value > -1e15 && value < 1e15) {
+  // The range comes first: converting NaN or a value beyond int64_t is undefined.
+  if (value > -1e15 && value < 1e15 && value == static_cast<double>(static_cast<int64_t>(value))) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof(buf), static_cast<int64_t>(value));
     out.append(buf, r.ptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <string>
 
 #include "uPDFStructure.h"
@@ -24,6 +25,10 @@ TEST(NumberText, CutNotRounded) {
   for (const auto& c : cases) {
     pool.Precision = c.precision;
     EXPECT_EQ(pool.NewNumber(c.v)->ToText(), c.text) << c.v;
+  }
+  // Beyond what an integer holds, and no number at all: still 0, never a failed conversion.
+  for (double v : {1e300, -1e19, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(pool.NewNumber(v)->ToText(), "0") << v;
   }
 }
 
