@@ -1,4 +1,5 @@
 // Fonts of the selected document and text on the selected page.
+#include <cmath>
 #include <optional>
 
 #include "TTessoran.h"
@@ -11,6 +12,8 @@ namespace {
 
 constexpr int32_t kDefaultFontIndex = 4;  // Helvetica
 constexpr double kSelectedFontSize = 12;
+// Farther than this (in points) is no place on any page.
+constexpr double kMaxPoints = 1e7;
 
 }  // namespace
 
@@ -58,13 +61,11 @@ double TTessoran::GetTextSize() { return Doc().PageTree().Painter().FontSize(); 
 
 int32_t TTessoran::DrawText(double x, double y, const std::string& text) {
   return Changing(0, [&] {
-    TPDFPainter& painter = Doc().PageTree().Painter();
-    if (!painter.Font()) return 0;
-    // The standard fonts show Windows-1252 text.
-    const std::optional<std::u32string> chars = HostTextToUnicode(text, Coding());
-    const std::optional<std::string> shown = chars ? UnicodeToHostText(*chars, TTextCoding::Windows1252) : std::nullopt;
+    const double px = FromUnitsX(x), py = FromUnitsY(y);
+    if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > kMaxPoints || std::fabs(py) > kMaxPoints) return 0;
+    const std::optional<std::string> shown = ShownText(text);
     if (!shown) return 0;
-    return painter.DrawText(*shown, FromUnitsX(x), FromUnitsY(y)) ? 1 : 0;
+    return Doc().PageTree().Painter().DrawText(*shown, px, py) ? 1 : 0;
   });
 }
 
@@ -107,7 +108,7 @@ int32_t TTessoran::SetKerning(const std::string& pair, int32_t adjustment) {
 }
 
 int32_t TTessoran::UseKerning(int32_t on) {
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     Doc().PageTree().Painter().UseKerning(on != 0);
     return 1;
   });
