@@ -541,7 +541,7 @@ class TTessoran {
   int32_t FontCount();
   int32_t SelectFont(int32_t fontHandle);
   int32_t SelectedFont();
-  // Size in points; adds Helvetica first when the document has no font.
+  // Size in points (above 0, not huge); adds Helvetica first when the document has no font.
   int32_t SetTextSize(double size);
   double GetTextSize();
   // Draws one line of text with its baseline start at (x, y), placed by the alignment; 0

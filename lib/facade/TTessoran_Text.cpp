@@ -50,6 +50,7 @@ int32_t TTessoran::SelectedFont() { return CurrentFont() ? Doc().IndexOfFont(Sel
 
 int32_t TTessoran::SetTextSize(double size) {
   return Changing(0, [&] {
+    if (!(size > 0) || size > kMaxPoints) return 0;
     if (Doc().FontCount() == 0 && !AddStandardFont(kDefaultFontIndex)) return 0;
     if (!CurrentFont() && !SelectFont(1)) return 0;
     Doc().PageTree().Painter().SetFont(SelectedFont_, size);

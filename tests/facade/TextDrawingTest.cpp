@@ -316,6 +316,20 @@ TEST(TextDrawingTest, RefusedArgumentsWriteNothing) {
       {"spaced zero spacing", [](TTessoran& l) { return l.DrawSpacedText(0, 0, 0, "a"); }},
       {"spaced negative spacing", [](TTessoran& l) { return l.DrawSpacedText(0, 0, -3, "a"); }},
       {"append space NaN", [](TTessoran& l) { return l.AppendSpace(kNaN); }},
+      {"size NaN", [](TTessoran& l) { return l.SetTextSize(kNaN); }},
+      {"size 0", [](TTessoran& l) { return l.SetTextSize(0); }},
+      {"size negative", [](TTessoran& l) { return l.SetTextSize(-3); }},
+      {"size huge", [](TTessoran& l) { return l.SetTextSize(kHuge); }},
+      {"separation tint NaN",
+       [](TTessoran& l) { return l.AddSeparationColor("Spot", 0, 1, 0, 0) - 1 + l.SetTextColorSep("Spot", kNaN); }},
+      {"highlight separation tint infinite",
+       [](TTessoran& l) {
+         return l.AddSeparationColor("Spot", 0, 1, 0, 0) - 1 + l.SetTextHighlightColorSep("Spot", kInf);
+       }},
+      {"underline separation tint NaN",
+       [](TTessoran& l) {
+         return l.AddSeparationColor("Spot", 0, 1, 0, 0) - 1 + l.SetTextUnderlineColorSep("Spot", kNaN);
+       }},
       {"align 6", [](TTessoran& l) { return l.SetTextAlign(6); }},
       {"align -1", [](TTessoran& l) { return l.SetTextAlign(-1); }},
       {"colour NaN", [](TTessoran& l) { return l.SetTextColor(kNaN, 0, 0); }},
