@@ -13,6 +13,8 @@ constexpr double kMaxHtmlSize = 1000;
 constexpr size_t kMaxEntityLength = 10;  // "&#x10FFFF;"
 constexpr double kWidthTolerance = 1e-9;
 constexpr char32_t kNoBreakSpace = 0xA0;
+// Nesting deeper than this counts no further: hostile markup costs no more than this per tag.
+constexpr int kMaxNesting = 32;
 
 struct TFontLevel {
   bool Colored = false;
@@ -20,13 +22,20 @@ struct TFontLevel {
   double Size = 0;  // 0: the base size
 };
 
+// An open <font> tag: its settings and the one it is nested in (-1: none).
+struct TFontNode {
+  TFontLevel Level;
+  int Parent = -1;
+};
+
 // The tags open at a point of the markup.
 struct TStyle {
   int Bold = 0, Italic = 0, Underline = 0;
-  std::vector<TFontLevel> Fonts;
+  int Font = -1;         // innermost open <font>, an index of the parser's font nodes
+  int FontDepth = 0;     // open <font> tags that count (at most kMaxNesting)
+  int IgnoredFonts = 0;  // open <font> tags beyond that
 
   uint8_t Face() const { return static_cast<uint8_t>((Bold > 0 ? kHtmlBold : 0) | (Italic > 0 ? kHtmlItalic : 0)); }
-  const TFontLevel* Top() const { return Fonts.empty() ? nullptr : &Fonts.back(); }
 };
 
 enum class TItemKind : uint8_t { Char, Space, Break, Paragraph };
@@ -141,25 +150,33 @@ class TParser {
   explicit TParser(std::u32string_view html) : Html_(html) { Styles.emplace_back(); }
 
   std::vector<TStyle> Styles;
+  std::vector<TFontNode> Fonts;
   std::vector<TItem> Items;
+
+  const TFontLevel* Top(size_t style) const {
+    const int font = Styles[style].Font;
+    return font < 0 ? nullptr : &Fonts[static_cast<size_t>(font)].Level;
+  }
 
   void Run() {
     size_t i = 0;
+    bool tagsLeft = true;  // once no ">" follows, no later "<" starts a tag either
     while (i < Html_.size()) {
       const char32_t c = Html_[i];
-      if (c == '<') {
+      if (c == '<' && tagsLeft) {
         const size_t end = Html_.find('>', i + 1);
         if (end != std::u32string_view::npos) {
           Tag(Html_.substr(i + 1, end - i - 1), i);
           i = end + 1;
           continue;
         }
+        tagsLeft = false;
       } else if (c == '&') {
-        const size_t semi = Html_.find(';', i + 1);
-        if (semi != std::u32string_view::npos && semi - i - 1 <= kMaxEntityLength) {
-          if (char32_t cp = Entity(Html_.substr(i + 1, semi - i - 1))) {
+        const size_t semi = Html_.substr(i + 1, kMaxEntityLength + 1).find(';');
+        if (semi != std::u32string_view::npos) {
+          if (char32_t cp = Entity(Html_.substr(i + 1, semi))) {
             Add(TItemKind::Char, cp, i);
-            i = semi + 1;
+            i = i + 1 + semi + 1;
             continue;
           }
         }
@@ -191,19 +208,28 @@ class TParser {
       return;
     }
     TStyle next = Styles.back();
-    int delta = closing ? -1 : 1;
+    const int delta = closing ? -1 : 1;
+    auto count = [delta](int& n) { n = std::clamp(n + delta, 0, kMaxNesting); };
     if (name == "b" || name == "strong") {
-      next.Bold = std::max(0, next.Bold + delta);
+      count(next.Bold);
     } else if (name == "i" || name == "em") {
-      next.Italic = std::max(0, next.Italic + delta);
+      count(next.Italic);
     } else if (name == "u") {
-      next.Underline = std::max(0, next.Underline + delta);
+      count(next.Underline);
     } else if (name == "font") {
       if (closing) {
-        if (next.Fonts.empty()) return;
-        next.Fonts.pop_back();
+        if (next.IgnoredFonts > 0) {
+          --next.IgnoredFonts;
+          return;
+        }
+        if (next.Font < 0) return;
+        next.Font = Fonts[static_cast<size_t>(next.Font)].Parent;
+        --next.FontDepth;
+      } else if (next.FontDepth >= kMaxNesting) {
+        ++next.IgnoredFonts;
+        return;
       } else {
-        TFontLevel level = next.Fonts.empty() ? TFontLevel{} : next.Fonts.back();
+        TFontLevel level = next.Font < 0 ? TFontLevel{} : Fonts[static_cast<size_t>(next.Font)].Level;
         for (const auto& [key, value] : Attributes(body.substr(n))) {
           if (key == "color") {
             TFontLevel colored = level;
@@ -214,7 +240,9 @@ class TParser {
             if (end && *end == '\0' && size > 0 && size <= kMaxHtmlSize) level.Size = size;
           }
         }
-        next.Fonts.push_back(level);
+        Fonts.push_back({level, next.Font});
+        next.Font = static_cast<int>(Fonts.size() - 1);
+        ++next.FontDepth;
       }
     } else {
       return;  // text-less
@@ -244,9 +272,14 @@ std::u32string NumberText(double v) {
 }
 
 // Tags that open style again, for markup that continues elsewhere.
-std::u32string Reopen(const TStyle& style) {
+std::u32string Reopen(const TStyle& style, const std::vector<TFontNode>& fonts) {
+  std::vector<const TFontLevel*> levels;
+  for (int f = style.Font; f >= 0; f = fonts[static_cast<size_t>(f)].Parent)
+    levels.push_back(&fonts[static_cast<size_t>(f)].Level);
+  std::reverse(levels.begin(), levels.end());
   std::u32string out;
-  for (const TFontLevel& level : style.Fonts) {
+  for (const TFontLevel* levelPtr : levels) {
+    const TFontLevel& level = *levelPtr;
     out += U"<font";
     if (level.Colored) out += U" color=\"" + HexColor(level) + U"\"";
     if (level.Size > 0) out += U" size=" + NumberText(level.Size);
@@ -305,7 +338,7 @@ class TLayout {
   };
 
   double SizeOf(size_t style) const {
-    const TFontLevel* top = P_.Styles[style].Top();
+    const TFontLevel* top = P_.Top(style);
     return top && top->Size > 0 ? top->Size : Spacing_.Size;
   }
 
@@ -384,7 +417,7 @@ class TLayout {
       ascent = std::max(ascent, m.Ascent);
       descent = std::max(descent, m.Descent);
       const TStyle& style = P_.Styles[placed.Style];
-      const TFontLevel* top = style.Top();
+      const TFontLevel* top = P_.Top(placed.Style);
       TPDFHtmlSegment seg;
       seg.Face = style.Face();
       seg.Size = m.Size;
@@ -417,8 +450,8 @@ class TLayout {
     double top = Block.Height;
     if (!Block.Lines.empty()) top += Leading_ + (GapPending_ ? line.Height / 2 : 0);
     line.Top = top;
-    line.Rest = Reopen(P_.Styles[Line_.empty() ? LineStyle_ : Line_.front().Style]) +
-                std::u32string(Html_.substr(std::min(LineSource_, Html_.size())));
+    line.Reopen = Reopen(P_.Styles[Line_.empty() ? LineStyle_ : Line_.front().Style], P_.Fonts);
+    line.Source = std::min(LineSource_, Html_.size());
     Block.Height = top + line.Height;
     Block.Lines.push_back(std::move(line));
     Line_.clear();

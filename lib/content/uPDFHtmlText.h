@@ -12,6 +12,7 @@
 //   &amp; &lt; &gt; &quot; &nbsp; &#N; &#xH;   characters (&nbsp; joins words)
 // Every other tag is dropped with its brackets; a "<" with no ">" after it and an "&" that
 // starts no known entity are text. White space (also line ends) between words is one space.
+// Tags nested more than 32 deep count as 32.
 #pragma once
 
 #include <array>
@@ -44,8 +45,10 @@ struct TPDFHtmlLine {
   double Ascent = 0;
   double Height = 0;
   double Width = 0;
-  // The markup from this line on, opened with the tags that give its first character its style.
-  std::u32string Rest;
+  // Where the markup of this line starts, and the tags that give its first character its
+  // style there: the two make the markup from this line on.
+  size_t Source = 0;
+  std::u32string Reopen;
 };
 
 struct TPDFHtmlBlock {

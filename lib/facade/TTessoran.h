@@ -1307,7 +1307,7 @@ class TTessoran {
   int32_t SetHTMLFont(size_t face, int32_t fontHandle);
   // HTML markup laid out in width (points) with the HTML faces (standard stand-ins for unset
   // ones); nothing for markup a face cannot show.
-  std::optional<TPDFHtmlBlock> LayoutHtml(const std::string& html, double width);
+  std::optional<TPDFHtmlBlock> LayoutHtml(const std::u32string& html, double width);
   // Draws the markup (every line when height is below 0); the rest, or nothing on failure.
   std::optional<std::u32string> DrawHtml(double left, double top, double width, double height, const std::string& html,
                                          double& used);

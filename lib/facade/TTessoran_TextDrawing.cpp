@@ -480,10 +480,8 @@ int32_t TTessoran::SetHTMLBoldFont(int32_t fontHandle) { return SetHTMLFont(kHtm
 int32_t TTessoran::SetHTMLItalicFont(int32_t fontHandle) { return SetHTMLFont(kHtmlItalic, fontHandle); }
 int32_t TTessoran::SetHTMLBoldItalicFont(int32_t fontHandle) { return SetHTMLFont(kHtmlBoldItalic, fontHandle); }
 
-std::optional<TPDFHtmlBlock> TTessoran::LayoutHtml(const std::string& html, double width) {
+std::optional<TPDFHtmlBlock> TTessoran::LayoutHtml(const std::u32string& html, double width) {
   if (!Usable(width) || !(width > 0)) return std::nullopt;
-  const std::optional<std::u32string> chars = HostTextToUnicode(html, Coding());
-  if (!chars) return std::nullopt;
   std::array<const TPDFFont*, kHtmlFaceCount> faces{};
   auto set = HtmlFonts_.find(Selected_);
   for (size_t i = 0; i < kHtmlFaceCount; ++i) {
@@ -493,7 +491,7 @@ std::optional<TPDFHtmlBlock> TTessoran::LayoutHtml(const std::string& html, doub
   const TPDFPainter& painter = Doc().PageTree().Painter();
   TPDFTextSpacing spacing = painter.TextSpacing();
   if (!painter.Font()) spacing.Size = kDefaultHtmlSize;
-  return LayoutHtmlText(*chars, faces, spacing, painter.Leading(), width);
+  return LayoutHtmlText(html, faces, spacing, painter.Leading(), width);
 }
 
 std::optional<std::u32string> TTessoran::DrawHtml(double left, double top, double width, double height,
@@ -502,7 +500,8 @@ std::optional<std::u32string> TTessoran::DrawHtml(double left, double top, doubl
   const double x = FromUnitsX(left), y = FromUnitsY(top), w = FromUnits(width);
   const double h = height < 0 ? -1 : FromUnits(height);
   if (!Usable(x, y, w, h)) return std::nullopt;
-  const std::optional<TPDFHtmlBlock> block = LayoutHtml(html, w);
+  const std::optional<std::u32string> chars = HostTextToUnicode(html, Coding());
+  const std::optional<TPDFHtmlBlock> block = chars ? LayoutHtml(*chars, w) : std::nullopt;
   if (!block) return std::nullopt;
   // The lines that fit, and the faces they use: only those are added to the document.
   size_t fit = 0;
@@ -524,7 +523,9 @@ std::optional<std::u32string> TTessoran::DrawHtml(double left, double top, doubl
   }
   if (fit > 0) DrawHtmlBlock(doc.PageTree().Painter(), *block, faces, x, y, w, h);
   used = ToUnits(used);
-  return fit < block->Lines.size() ? block->Lines[fit].Rest : std::u32string();
+  if (fit == block->Lines.size()) return std::u32string();
+  const TPDFHtmlLine& next = block->Lines[fit];
+  return next.Reopen + chars->substr(next.Source);
 }
 
 double TTessoran::DrawHTMLText(double left, double top, double width, const std::string& html) {
@@ -548,7 +549,8 @@ double TTessoran::GetHTMLTextHeight(double width, const std::string& html) {
   return Guarded(0.0, [&] {
     // Nothing can be drawn on a document that takes no changes.
     if (!ChangeAllowed()) return 0.0;
-    const std::optional<TPDFHtmlBlock> block = LayoutHtml(html, FromUnits(width));
+    const std::optional<std::u32string> chars = HostTextToUnicode(html, Coding());
+    const std::optional<TPDFHtmlBlock> block = chars ? LayoutHtml(*chars, FromUnits(width)) : std::nullopt;
     return block ? ToUnits(block->Height) : 0.0;
   });
 }

@@ -524,6 +524,19 @@ TEST(TextDrawingTest, HTMLBoxesHandOnTheRest) {
             "<font size=10><b>cd</b></font> e");
   EXPECT_EQ(narrow.DrawHTMLTextBox(10, 700, 300, 50, "x <i>y</i>"), "") << "all drawn";
   EXPECT_EQ(narrow.DrawHTMLTextBox(10, 700, 300, 5, "x"), "x") << "not even one line fits";
+  // Nested fonts come back in order; hostile markup costs no more than its length.
+  EXPECT_EQ(narrow.DrawHTMLTextBox(10, 700, 300, 5, "<font color=red><font size=8><i>x</i></font></font>"),
+            "<font color=\"#ff0000\"><font color=\"#ff0000\" size=8><i>x</i></font></font>");
+  std::string deep;
+  for (int i = 0; i < 20000; ++i) deep += "<font size=9><b>";
+  deep += "deep";
+  const std::string rest = narrow.DrawHTMLTextBox(10, 700, 300, 5, deep);
+  ASSERT_GT(rest.size(), 7u);
+  EXPECT_EQ(rest.substr(rest.size() - 7), "<b>deep");
+  EXPECT_LT(rest.size(), 2000u) << "32 levels reopened at most";
+  for (const std::string& junk : {std::string(50000, '<'), std::string(50000, '&'), std::string(50000, '>') + "<b"}) {
+    EXPECT_GT(narrow.GetHTMLTextHeight(300, junk), 0);
+  }
   // Heights: what was drawn, and what would be.
   TTessoran heights;
   ASSERT_EQ(heights.SetTextSize(10), 1);
