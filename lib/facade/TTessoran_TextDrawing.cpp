@@ -467,7 +467,7 @@ int32_t TTessoran::RemoveStyle(const std::string& name) {
 
 int32_t TTessoran::SetHTMLFont(size_t face, int32_t fontHandle) {
   return Changing(0, [&] {
-    TPDFFont* font = Doc().FontAt(fontHandle - 1);
+    TPDFFont* font = fontHandle >= 1 ? Doc().FontAt(fontHandle - 1) : nullptr;
     if (!font) return 0;
     auto& faces = HtmlFonts_[Selected_];
     faces[face] = font;

@@ -355,6 +355,8 @@ TEST(TextDrawingTest, RefusedArgumentsWriteNothing) {
       {"HTML font 0", [](TTessoran& l) { return l.SetHTMLNormalFont(0); }},
       {"HTML bold font 2", [](TTessoran& l) { return l.SetHTMLBoldFont(2); }},
       {"HTML italic font -1", [](TTessoran& l) { return l.SetHTMLItalicFont(-1); }},
+      {"HTML italic font lowest",
+       [](TTessoran& l) { return l.SetHTMLItalicFont(std::numeric_limits<int32_t>::min()); }},
       {"HTML bold italic font 9", [](TTessoran& l) { return l.SetHTMLBoldItalicFont(9); }},
       {"HTML zero width", [](TTessoran& l) { return static_cast<int32_t>(l.DrawHTMLText(0, 100, 0, "a")); }},
       {"HTML NaN left", [](TTessoran& l) { return static_cast<int32_t>(l.DrawHTMLText(kNaN, 100, 50, "a")); }},
