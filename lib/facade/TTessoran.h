@@ -585,8 +585,9 @@ class TTessoran {
   // Text set on the circle of radius (above 0) about the centre (x, y), each character turned to
   // the circle. angle (degrees, counter-clockwise from the positive x axis, 90 the top) is where
   // the text starts, is centred or ends by the text alignment (left, centre, right). Placement
-  // 0: read clockwise with the letters standing outwards; 1: read counter-clockwise hanging
-  // inwards. No underline or highlight. 1 or 0.
+  // 0: read clockwise with the tops outwards (upright at the top of the circle); 1: read
+  // counter-clockwise with the tops towards the centre (upright at its bottom). No underline or
+  // highlight. 1 or 0.
   int32_t DrawTextArc(double x, double y, double radius, double angle, int32_t placement, const std::string& text);
   // The text wrapped into width (at least the width of "W"), first baseline at top, lines
   // aligned inside left..left + width by the alignment (justified included). 1 or 0.
