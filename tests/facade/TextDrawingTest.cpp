@@ -427,6 +427,13 @@ TEST(TextDrawingTest, NamedStylesKeepAndRestoreTheTextSettings) {
   EXPECT_EQ(lib.RemoveStyle("title"), 1);
   EXPECT_EQ(lib.ApplyStyle("title"), 0);
   EXPECT_EQ(lib.RemoveStyle("title"), 0);
+  // Encrypting reads the document again with new fonts: the styles keep their settings and
+  // let go of the fonts that went.
+  ASSERT_EQ(lib.SetTextSize(9), 1);
+  ASSERT_EQ(lib.SaveStyle("small"), 1);
+  ASSERT_EQ(lib.Encrypt("owner", "", TTessoran::Permissions(1, 1, 1, 1, 1, 1, 1, 1), 1), 1);
+  EXPECT_EQ(lib.ApplyStyle("small"), 1);
+  EXPECT_EQ(lib.SelectedFont(), 0);
   // Styles belong to their document.
   ASSERT_NE(lib.NewDocument(), 0);
   EXPECT_EQ(lib.ApplyStyle("plain"), 0);
