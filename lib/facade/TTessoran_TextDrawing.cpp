@@ -225,10 +225,9 @@ std::optional<std::string> TTessoran::WrappedHostText(double width, const std::s
   const TPDFFont* font = painter.Font();
   const double w = FromUnits(width);
   if (!font || !Usable(w) || !(w > 0)) return std::nullopt;
+  const std::optional<std::string> shown = ShownText(text), cut = ShownText(breakText);
   const std::optional<std::u32string> chars = HostTextToUnicode(text, Coding());
-  const std::optional<std::string> cut = ShownText(breakText);
-  std::string shown;
-  if (!chars || !cut || !font->EncodeUnicode(*chars, shown)) return std::nullopt;
+  if (!shown || !cut || !chars) return std::nullopt;
   // The characters back from the codes the font gave them (one byte each, or UTF-8).
   std::array<char32_t, 256> back{};
   if (!font->Utf8Text()) {
@@ -239,7 +238,7 @@ std::optional<std::string> TTessoran::WrappedHostText(double width, const std::s
     }
   }
   std::string out;
-  for (const TPDFWrappedLine& line : painter.WrapText(shown, *cut, w)) {
+  for (const TPDFWrappedLine& line : painter.WrapText(*shown, *cut, w)) {
     std::u32string lineChars;
     if (font->Utf8Text()) {
       if (!DecodeUtf8(line.Text, lineChars)) return std::nullopt;
