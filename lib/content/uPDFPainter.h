@@ -226,6 +226,16 @@ class TPDFPainter {
   // DrawText at the text end point, left-aligned.
   bool AppendText(std::string_view text);
   void AppendSpace(double width);
+  // One line whose characters start pitch apart (a fixed pitch whatever their widths), with
+  // the alignment, highlight and underline settings over the whole span.
+  bool DrawSpacedText(std::string_view text, double x, double y, double pitch);
+  // Text set along the circle about (x, y) with its baseline on the radius, each character
+  // turned to the tangent, in one text object. angle (degrees, counter-clockwise from the
+  // positive x axis) is where the text starts, is centred or ends by the alignment (left,
+  // centre, right). Outside: read clockwise with the tops outwards (the top of a seal);
+  // inside: counter-clockwise with the tops towards the centre (its bottom). No underline or
+  // highlight. False, and nothing written, without a font or for a radius not above 0.
+  bool DrawTextArc(std::string_view text, double x, double y, double radius, double angle, bool inside);
 
   // ---- Text layout (uPDFPainter_Layout.cpp) ----
   std::vector<TPDFWrappedLine> WrapText(std::string_view text, std::string_view breakText, double width) const;

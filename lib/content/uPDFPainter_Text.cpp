@@ -204,3 +204,81 @@ bool TPDFPainter::DrawRotatedText(std::string_view text, double x, double y, dou
   Notify();
   return true;
 }
+
+namespace {
+// The characters of text for the font: bytes, or UTF-8 sequences for a shaping font.
+std::vector<std::string_view> CharactersOf(std::string_view text, const TPDFTextMeasure& measure) {
+  std::vector<std::string_view> out;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t len = measure.CharLength(text, pos);
+    out.push_back(text.substr(pos, len));
+    pos += len;
+  }
+  return out;
+}
+}  // namespace
+
+bool TPDFPainter::DrawSpacedText(std::string_view text, double x, double y, double pitch) {
+  if (!Font_) return false;
+  const TPDFTextMeasure measure = Measure();
+  const std::vector<std::string_view> chars = CharactersOf(text, measure);
+  if (chars.empty()) return true;
+  const double span = static_cast<double>(chars.size() - 1) * pitch;
+  const double w = span + measure.TextLineWidth(chars.back());
+  if (Alignment_ == kAlignCenter) x -= w / 2;
+  if (Alignment_ == kAlignRight) x -= w;
+  if (HighlightKind_) DrawHighlight(x, y, w);
+  WriteTextState();
+  BeginText();
+  for (size_t i = 0; i < chars.size(); ++i) {
+    AddLine("1 0 0 1 " + NumText(x + static_cast<double>(i) * pitch) + NumText(y) + "Tm");
+    ShowText(chars[i], "Tj");
+  }
+  EndText(false);
+  TextEndX_ = x + span + measure.TextWidth(chars.back());
+  TextEndY_ = y;
+  if (UnderlineKind_) DrawUnderline(x, y, w);
+  Notify();
+  return true;
+}
+
+bool TPDFPainter::DrawTextArc(std::string_view text, double x, double y, double radius, double angle, bool inside) {
+  if (!Font_ || !(radius > 0)) return false;
+  const TPDFTextMeasure measure = Measure();
+  const std::vector<std::string_view> chars = CharactersOf(text, measure);
+  if (chars.empty()) return true;
+  std::vector<double> widths;
+  double length = 0;
+  for (std::string_view ch : chars) {
+    widths.push_back(measure.Width(measure.CharRun(ch)));
+    length += widths.back();
+  }
+  length -= Scaling_ / 100 * CharSpacing_;  // no spacing after the last character
+  double along = 0;                         // arc length from the anchor to the current character's start
+  if (Alignment_ == kAlignCenter) along = -length / 2;
+  if (Alignment_ == kAlignRight) along = -length;
+  const double start = angle * M_PI / 180;
+  WriteTextState();
+  BeginText();
+  double endX = x, endY = y;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    // The character's middle sits on the circle; its baseline runs along the tangent there.
+    const double half = widths[i] / 2;
+    const double turn = (along + half) / radius;
+    const double theta = inside ? start + turn : start - turn;
+    const double dir = inside ? theta + M_PI / 2 : theta - M_PI / 2;
+    const double c = std::cos(dir), s = std::sin(dir);
+    const double ox = x + radius * std::cos(theta) - half * c;
+    const double oy = y + radius * std::sin(theta) - half * s;
+    AddLine(NumText(c) + NumText(s) + NumText(-s) + NumText(c) + NumText(ox) + NumText(oy) + "Tm");
+    ShowText(chars[i], "Tj");
+    endX = ox + widths[i] * c;
+    endY = oy + widths[i] * s;
+    along += widths[i];
+  }
+  EndText(false);
+  TextEndX_ = endX;
+  TextEndY_ = endY;
+  Notify();
+  return true;
+}

@@ -86,6 +86,7 @@ void TPDFDocument::Clear() {
   Source_.Clear();
   // The painter of the old page tree may point at a font; the tree goes first.
   ReplacePageTree(std::make_unique<TPDFPageTree>());
+  for (const auto& font : Fonts_) TextStyles_.ForgetFont(font.get());
   Fonts_.clear();
   // Their colour space objects went with the store.
   SeparationColors_.clear();

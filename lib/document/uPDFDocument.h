@@ -44,6 +44,7 @@
 #include "uPDFSecurityHandler.h"
 #include "uPDFSourceBytes.h"
 #include "uPDFStructure.h"
+#include "uPDFTextStyle.h"
 
 // Highest object number accepted from a file (the PDF implementation limit on indirect
 // objects): the writer's table has one entry per number, so a single huge number in hostile
@@ -269,6 +270,9 @@ class TPDFDocument {
   // The fonts embedded for text the document's own fonts cannot show (made on first use);
   // written out before every save.
   TPDFFontFallback& FontFallback();
+  // Named snapshots of the page painter's text settings (SaveStyle); a style loses its font
+  // when the font list is emptied.
+  TPDFTextStyles& TextStyles() { return TextStyles_; }
 
   std::string Version;        // the header's version text, for example "1.4"
   bool Linearized = false;    // the source announced itself as linearized
@@ -419,6 +423,7 @@ class TPDFDocument {
   bool FormLookedFor_ = false;
   std::unique_ptr<TPDFSecurityHandler> Security_;
   std::vector<std::unique_ptr<TPDFFont>> Fonts_;
+  TPDFTextStyles TextStyles_;
   // Names objects of the pool by number only: dropped with the store.
   std::unique_ptr<TPDFFontFallback> FontFallback_;
   int32_t ResourceCounter_ = 0;  // shared by every generated resource name

@@ -17,11 +17,13 @@
 // TTessoran_Forms.cpp, security TTessoran_Security.cpp and images TTessoran_Images.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +41,7 @@ class TPDFArray;
 class TPDFDictionary;
 class TPDFUnicodeFont;
 struct TPDFCapturedPage;
+struct TPDFHtmlBlock;
 class TPDFImageList;
 struct TPDFImageEntry;
 enum class TTextCoding : uint8_t;
@@ -632,11 +635,12 @@ class TTessoran {
   int32_t FontCount();
   int32_t SelectFont(int32_t fontHandle);
   int32_t SelectedFont();
-  // Size in points; adds Helvetica first when the document has no font.
+  // Size in points (above 0, not huge); adds Helvetica first when the document has no font.
   int32_t SetTextSize(double size);
   double GetTextSize();
-  // Draws one line of text with its baseline start at (x, y); 0 without a font, and (Unicode
-  // text on) for a character outside Windows-1252, which the standard fonts cannot show.
+  // Draws one line of text with its baseline start at (x, y), placed by the alignment; 0
+  // without a font, for a NaN, infinite or huge coordinate, and for a character the font
+  // cannot show (a standard font shows Windows-1252 only).
   int32_t DrawText(double x, double y, const std::string& text);
   // Metrics of the selected font, in thousandths of the text size: the width of the character
   // code 0..255, and the kerning of a pair given as two characters of host text (characters
@@ -647,7 +651,8 @@ class TTessoran {
   // metrics in memory, not its dictionary), as TJ takes it: negative values move the second
   // character away. 1, or 0 without a font or for another pair.
   int32_t SetKerning(const std::string& pair, int32_t adjustment);
-  // Nonzero: text drawn from now on is kerned with the font's pairs (TJ). Returns 1.
+  // Nonzero: text drawn from now on is kerned with the font's pairs (TJ). Returns 1 (0 on a
+  // document that cannot take changes).
   int32_t UseKerning(int32_t on);
 
   // ---- family: fonts from files and installed families (TTessoran_Fonts.cpp) ----
@@ -710,6 +715,121 @@ class TTessoran {
   // and 19 only, exactly one of Symbolic (4) and Nonsymbolic (32). 0 for standard fonts, which
   // have no descriptor.
   int32_t SetFontFlags(int32_t flags);
+  // ---- family: text drawing, measuring, styles and HTML text (TTessoran_TextDrawing.cpp) ----
+  // Text is host text, shown in the painter's current font (select one first: SetTextSize or
+  // a font method); a character that font cannot show makes a method return 0 (or empty) and
+  // draw nothing. Coordinates and lengths are in the document's units and origin; text sizes
+  // in points. A NaN, infinite or huge number, or a value outside its documented range, gives
+  // 0 and changes nothing; so does a document that cannot take changes.
+  // Box options (DrawTextBox and its relatives): 0 centred vertically, 1 at the top, 2 at the
+  // bottom; adding 3 keeps only the first line (and makes FitTextBox fit the width too). The
+  // break text (SetBreakString, CR LF by default) ends a paragraph in the box and wrapping
+  // methods whose name does not say otherwise; DrawWrappedText and GetWrappedText always break
+  // at CR LF.
+  // The lines of text that fit the box (width and height above 0); their number.
+  int32_t DrawTextBox(double left, double top, double width, double height, const std::string& text, int32_t options);
+  // DrawTextBox turned by angle degrees (counter-clockwise) about the box's top-left corner.
+  int32_t DrawRotatedTextBox(double left, double top, double width, double height, double angle,
+                             const std::string& text, int32_t options);
+  // DrawTextBox at the largest size, not above the current one, at which the text fits (searched
+  // to 0.01 points); the size is set back afterwards. The number of lines drawn.
+  int32_t FitTextBox(double left, double top, double width, double height, const std::string& text, int32_t options);
+  int32_t FitRotatedTextBox(double left, double top, double width, double height, double angle, const std::string& text,
+                            int32_t options);
+  // Text set on the circle of radius (above 0) about the centre (x, y), each character turned to
+  // the circle. angle (degrees, counter-clockwise from the positive x axis, 90 the top) is where
+  // the text starts, is centred or ends by the text alignment (left, centre, right). Placement
+  // 0: read clockwise with the tops outwards (upright at the top of the circle); 1: read
+  // counter-clockwise with the tops towards the centre (upright at its bottom). No underline or
+  // highlight. 1 or 0.
+  int32_t DrawTextArc(double x, double y, double radius, double angle, int32_t placement, const std::string& text);
+  // The text wrapped into width (at least the width of "W"), first baseline at top, lines
+  // aligned inside left..left + width by the alignment (justified included). 1 or 0.
+  int32_t DrawWrappedText(double left, double top, double width, const std::string& text);
+  // The text cut into lines at separator (the whole text when it is empty), each anchored at x
+  // by the alignment, the first baseline at y. 1 or 0.
+  int32_t DrawMultiLineText(double x, double y, const std::string& separator, const std::string& text);
+  // DrawText turned by angle degrees (counter-clockwise) about (x, y). 1 or 0.
+  int32_t DrawRotatedText(double x, double y, double angle, const std::string& text);
+  // One line whose characters start spacing (above 0) apart whatever their widths, as in comb
+  // fields; alignment, highlight and underline apply to the whole span. 1 or 0.
+  int32_t DrawSpacedText(double x, double y, double spacing, const std::string& text);
+  // DrawText just behind the last text drawn (its end point), left-aligned. 1 or 0.
+  int32_t AppendText(const std::string& text);
+  // Moves that end point on by width (negative moves back). 1 or 0.
+  int32_t AppendSpace(double width);
+  // The wrapped lines (width above 0), each followed by separator; empty for an empty text or
+  // on failure. GetWrappedTextBreakString breaks paragraphs at the break text instead of CR LF.
+  std::string GetWrappedText(double width, const std::string& separator, const std::string& text);
+  std::string GetWrappedTextBreakString(double width, const std::string& separator, const std::string& text);
+  // Height of the wrapped lines (lines x text height + gaps x spacing) in units, and their count.
+  double GetWrappedTextHeight(double width, const std::string& text);
+  int32_t GetWrappedTextLineCount(double width, const std::string& text);
+  // The break text of the box and wrapping methods (host text; empty: no paragraph breaks).
+  // Kept by this object for every document. Returns 1.
+  int32_t SetBreakString(const std::string& breakText);
+  // Measures at the current font and size (and spacing and scaling), in units; 0 without a
+  // font. They set the last error to 0. GetTextBound: side 1 left, 2 top, 3 right, 4 bottom
+  // of the font box, 0 for other sides.
+  double GetTextWidth(const std::string& text);
+  double GetTextHeight();
+  double GetTextAscent();
+  double GetTextDescent();
+  double GetTextBound(int32_t side);
+  // Text settings for what is drawn from now on. Alignment 0 left, 1 centre, 2 right, 3
+  // justify (not a paragraph's last line), 4 justify every line, 5 every line but paragraph
+  // ends; colours as components 0..1 (values beyond are taken as 0 or 1); render mode 0..7;
+  // rise, spacing (extra leading between lines), character and word spacing in units;
+  // scaling a percentage (above 0, up to 1000); highlight 0 none, 1 box, 2 rounded box;
+  // underline 0 none, 1 single, 2 double, 3 through, 4 above; underline dash lengths (0 or
+  // more; either 0 gives a solid line) in multiples of the underline width. 1 or 0.
+  int32_t SetTextAlign(int32_t align);
+  int32_t SetTextColor(double r, double g, double b);
+  int32_t SetTextColorCMYK(double c, double m, double y, double k);
+  int32_t SetTextMode(int32_t mode);
+  int32_t SetTextRise(double rise);
+  int32_t SetTextScaling(double percent);
+  int32_t SetTextSpacing(double leading);
+  int32_t SetTextCharSpacing(double spacing);
+  int32_t SetTextWordSpacing(double spacing);
+  int32_t SetTextHighlight(int32_t kind);
+  int32_t SetTextHighlightColor(double r, double g, double b);
+  int32_t SetTextHighlightColorCMYK(double c, double m, double y, double k);
+  int32_t SetTextUnderline(int32_t kind);
+  int32_t SetTextUnderlineColor(double r, double g, double b);
+  int32_t SetTextUnderlineColorCMYK(double c, double m, double y, double k);
+  int32_t SetTextUnderlineDash(double on, double off);
+  // Colour black, no spacing, scaling 100, rise 0, fill mode, left, no highlight or underline.
+  int32_t ClearTextFormatting();
+  // Named styles of the selected document: the painter's font and size and every text setting
+  // above. SaveStyle stores them under the name (replacing; adds Helvetica first when there is
+  // no font), ApplyStyle sets them again (and the font on the selected page), RemoveStyle
+  // forgets the name. 0 for an empty or unknown name.
+  int32_t SaveStyle(const std::string& name);
+  int32_t ApplyStyle(const std::string& name);
+  int32_t RemoveStyle(const std::string& name);
+  // Styled text in a small HTML-like markup (tags b, strong, i, em, u, br, p, font with color
+  // #rrggbb or a common name and size in points; entities amp, lt, gt, quot, nbsp and numeric
+  // ones; other tags are dropped), at the current size, colour and alignment (left, centre,
+  // right), in four faces. The faces are fonts of the document by handle (SetHTML...Font);
+  // unset ones are the Helvetica family, added when first drawn.
+  // DrawHTMLText wraps into width (above 0) from the top edge down and returns the height
+  // used in units (0 on failure or for markup without lines).
+  double DrawHTMLText(double left, double top, double width, const std::string& html);
+  // Draws the lines that fit the box and returns the markup of the rest, opened with the tags
+  // that keep its style (pass it to the next box); empty once everything was drawn, and on
+  // failure; the whole markup, unchanged in substance, when not even its first line fits.
+  std::string DrawHTMLTextBox(double left, double top, double width, double height, const std::string& html);
+  // The height DrawHTMLText would use, in units; 0 on failure and on a document that cannot
+  // take changes. Adds no font.
+  double GetHTMLTextHeight(double width, const std::string& html);
+  int32_t SetHTMLNormalFont(int32_t fontHandle);
+  int32_t SetHTMLBoldFont(int32_t fontHandle);
+  int32_t SetHTMLItalicFont(int32_t fontHandle);
+  int32_t SetHTMLBoldItalicFont(int32_t fontHandle);
+  // Host text as a PDF text string's bytes: FE FF, then each character in UTF-16, high byte
+  // first (surrogate pairs above U+FFFF). Empty for text that is not valid in the coding.
+  std::string ToPDFUnicode(const std::string& text);
 
   // ---- images (TTessoran_Images.cpp) ----
   // Images of the selected document are named by IDs (never 0) that stay valid while the
@@ -1336,6 +1456,25 @@ class TTessoran {
   int32_t CreateField(const std::string& title, int32_t fieldType);
   template <class F>
   int32_t SetSeparation(int32_t index, const std::string& colorName, F&& apply);
+
+  // ---- family: text drawing (TTessoran_TextDrawing.cpp) ----
+  // Host text as the painter's current font takes it; nothing without a font or for a
+  // character the font cannot show.
+  std::optional<std::string> ShownText(const std::string& hostText);
+  // The wrapped lines of text as host text, each followed by separator.
+  std::optional<std::string> WrappedHostText(double width, const std::string& separator, const std::string& text,
+                                             const std::string& breakText);
+  int32_t SetHTMLFont(size_t face, int32_t fontHandle);
+  // HTML markup laid out in width (points) with the HTML faces (standard stand-ins for unset
+  // ones); nothing for markup a face cannot show.
+  std::optional<TPDFHtmlBlock> LayoutHtml(const std::u32string& html, double width);
+  // Draws the markup (every line when height is below 0); the rest, or nothing on failure.
+  std::optional<std::u32string> DrawHtml(double left, double top, double width, double height, const std::string& html,
+                                         double& used);
+  std::string BreakString_ = "\r\n";
+  // The HTML faces by document handle (regular, bold, italic, bold italic); checked for
+  // membership in the document's font list at each use.
+  std::map<int32_t, std::array<TPDFFont*, 4>> HtmlFonts_;
 
   // The selected font while it belongs to the selected document, else none.
   TPDFFont* CurrentFont();

@@ -400,16 +400,19 @@ int32_t TTessoran::SetLineColorSep(const std::string& colorName, double tint) {
 }
 
 int32_t TTessoran::SetTextColorSep(const std::string& colorName, double tint) {
+  if (!std::isfinite(tint)) return 0;
   return DrawWithSeparation(colorName,
                             [tint](TPDFPainter& p, std::string_view name) { p.SetTextColorSep(name, tint); });
 }
 
 int32_t TTessoran::SetTextHighlightColorSep(const std::string& colorName, double tint) {
+  if (!std::isfinite(tint)) return 0;
   return DrawWithSeparation(colorName,
                             [tint](TPDFPainter& p, std::string_view name) { p.SetTextHighlightColorSep(name, tint); });
 }
 
 int32_t TTessoran::SetTextUnderlineColorSep(const std::string& colorName, double tint) {
+  if (!std::isfinite(tint)) return 0;
   return DrawWithSeparation(colorName,
                             [tint](TPDFPainter& p, std::string_view name) { p.SetTextUnderlineColorSep(name, tint); });
 }

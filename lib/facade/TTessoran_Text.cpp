@@ -1,9 +1,9 @@
 // Fonts of the selected document and text on the selected page.
+#include <cmath>
 #include <optional>
 
 #include "TTessoran.h"
 #include "uPDFDocument.h"
-#include "uPDFUnicodeFont.h"
 #include "uPDFUnicodeText.h"
 
 using namespace tessoran;
@@ -12,14 +12,8 @@ namespace {
 
 constexpr int32_t kDefaultFontIndex = 4;  // Helvetica
 constexpr double kSelectedFontSize = 12;
-
-// The text in the font's codes; false when a character has no glyph there.
-bool EncodeForFont(const TPDFFont& font, std::u32string_view chars, std::string& out) {
-  if (const auto* shaped = dynamic_cast<const TPDFUnicodeFont*>(font.Shaper))
-    for (char32_t cp : chars)
-      if (cp >= 0x20 && !shaped->CanShow(cp)) return false;
-  return font.EncodeUnicode(chars, out);
-}
+// Farther than this (in points) is no place on any page.
+constexpr double kMaxPoints = 1e7;
 
 }  // namespace
 
@@ -57,6 +51,7 @@ int32_t TTessoran::SelectedFont() { return CurrentFont() ? Doc().IndexOfFont(Sel
 
 int32_t TTessoran::SetTextSize(double size) {
   return Changing(0, [&] {
+    if (!(size > 0) || size > kMaxPoints) return 0;
     if (Doc().FontCount() == 0 && !AddStandardFont(kDefaultFontIndex)) return 0;
     if (!CurrentFont() && !SelectFont(1)) return 0;
     Doc().PageTree().Painter().SetFont(SelectedFont_, size);
@@ -68,13 +63,11 @@ double TTessoran::GetTextSize() { return Doc().PageTree().Painter().FontSize(); 
 
 int32_t TTessoran::DrawText(double x, double y, const std::string& text) {
   return Changing(0, [&] {
-    TPDFPainter& painter = Doc().PageTree().Painter();
-    if (!painter.Font()) return 0;
-    // Each font takes text in its own codes; a character it cannot show refuses the text.
-    const std::optional<std::u32string> chars = HostTextToUnicode(text, Coding());
-    std::string shown;
-    if (!chars || !EncodeForFont(*painter.Font(), *chars, shown)) return 0;
-    return painter.DrawText(shown, FromUnitsX(x), FromUnitsY(y)) ? 1 : 0;
+    const double px = FromUnitsX(x), py = FromUnitsY(y);
+    if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > kMaxPoints || std::fabs(py) > kMaxPoints) return 0;
+    const std::optional<std::string> shown = ShownText(text);
+    if (!shown) return 0;
+    return Doc().PageTree().Painter().DrawText(*shown, px, py) ? 1 : 0;
   });
 }
 
@@ -117,7 +110,7 @@ int32_t TTessoran::SetKerning(const std::string& pair, int32_t adjustment) {
 }
 
 int32_t TTessoran::UseKerning(int32_t on) {
-  return Guarded(0, [&] {
+  return Changing(0, [&] {
     Doc().PageTree().Painter().UseKerning(on != 0);
     return 1;
   });

@@ -41,6 +41,11 @@ std::string tessoran::FormatFixed(double value, int decimals, int minimumWidth) 
 }
 
 void tessoran::AppendPDFNumber(std::string& out, double value, int precision) {
+  // PDF has no text for these; like other numbers that would need an exponent they are 0.
+  if (!std::isfinite(value)) {
+    out.push_back('0');
+    return;
+  }
   // Integers are by far the most common numbers in PDF text; skip the general path.
   // The range comes first: converting NaN or a value beyond int64_t is undefined.
   if (value > -1e15 && value < 1e15 && value == static_cast<double>(static_cast<int64_t>(value))) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <functional>
 #include <locale>
 #include <string>
@@ -272,6 +273,8 @@ TEST(Painter, ContentAccess) {
   p.SetPrecision(0);
   EXPECT_EQ(p.Precision(), 2);
   EXPECT_EQ(p.NumText(1.0 / 3), "0.33 ");
+  // Numbers PDF cannot write come out as 0 rather than as undefined conversions.
+  for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL}) EXPECT_EQ(p.NumText(v), "0 ") << v;
 }
 
 TEST(Painter, ResetKeepsLineValuesAndPath) {
