@@ -1,5 +1,5 @@
-// Reads the input as a program of calls to the library object's drawing, layer, page and text
-// methods with hostile arguments (NaN, infinities, huge and negative numbers, odd options,
+// Reads the input as a program of calls to the library object's drawing, layer, page, text and
+// font methods with hostile arguments (NaN, infinities, huge and negative numbers, odd options,
 // short byte strings), then saves the document and loads it again: no call may crash or hang,
 // and what was saved must load.
 //
@@ -176,6 +176,47 @@ const TCall kCalls[] = {
     [](TTessoran& l, TReader& r) { double w = r.Double(); l.SetPageDimensions(w, r.Double()); },
     [](TTessoran& l, TReader& r) { l.SetTextSize(r.Double()); },
     [](TTessoran& l, TReader& r) { double x = r.Double(), y = r.Double(); l.DrawText(x, y, r.String()); },
+    // ---- text family ----
+    [](TTessoran& l, TReader& r) { l.SetUnicodeText(r.Int()); },
+    [](TTessoran& l, TReader& r) {
+      double a = r.Double(), b = r.Double(), c = r.Double(), d = r.Double();
+      std::string text = r.String();
+      l.DrawTextBox(a, b, c, d, text, r.Int());
+    },
+    [](TTessoran& l, TReader& r) {
+      double a = r.Double(), b = r.Double(), c = r.Double(), d = r.Double(), e = r.Double();
+      std::string text = r.String();
+      l.FitRotatedTextBox(a, b, c, d, e, text, r.Int());
+    },
+    [](TTessoran& l, TReader& r) {
+      double a = r.Double(), b = r.Double(), c = r.Double(), d = r.Double();
+      int32_t placement = r.Int();
+      l.DrawTextArc(a, b, c, d, placement, r.String());
+    },
+    [](TTessoran& l, TReader& r) { double a = r.Double(), b = r.Double(), c = r.Double(); l.DrawWrappedText(a, b, c, r.String()); },
+    [](TTessoran& l, TReader& r) { double a = r.Double(), b = r.Double(), c = r.Double(); l.DrawRotatedText(a, b, c, r.String()); },
+    [](TTessoran& l, TReader& r) { double a = r.Double(), b = r.Double(), c = r.Double(); l.DrawSpacedText(a, b, c, r.String()); },
+    [](TTessoran& l, TReader& r) { l.AppendText(r.String()); l.AppendSpace(r.Double()); },
+    [](TTessoran& l, TReader& r) { double a = r.Double(), b = r.Double(), c = r.Double(); l.DrawHTMLText(a, b, c, r.String()); },
+    [](TTessoran& l, TReader& r) { double w = r.Double(); l.GetWrappedTextLineCount(w, r.String()); l.GetTextWidth(r.String()); },
+    [](TTessoran& l, TReader& r) { l.SetTextAlign(r.Int()); l.SetTextMode(r.Int()); l.SetTextUnderline(r.Int()); },
+    [](TTessoran& l, TReader& r) { l.SetTextRise(r.Double()); l.SetTextScaling(r.Double()); l.SetTextSpacing(r.Double()); },
+    [](TTessoran& l, TReader& r) { l.SetTextCharSpacing(r.Double()); l.SetTextWordSpacing(r.Double()); },
+    [](TTessoran& l, TReader& r) { l.SetTextHighlight(r.Int()); double a = r.Double(), b = r.Double(); l.SetTextHighlightColor(a, b, r.Double()); },
+    [](TTessoran& l, TReader& r) { double on = r.Double(); l.SetTextUnderlineDash(on, r.Double()); },
+    [](TTessoran& l, TReader& r) { std::string n = r.String(); l.SetTextColorSep(n, r.Double()); },
+    [](TTessoran& l, TReader& r) { l.SaveStyle(r.String()); },
+    [](TTessoran& l, TReader& r) { l.ApplyStyle(r.String()); },
+    [](TTessoran& l, TReader&) { l.ClearTextFormatting(); },
+    // ---- fonts ----
+    [](TTessoran& l, TReader& r) { l.AddStandardFont(r.Int()); },
+    [](TTessoran& l, TReader& r) { l.SelectFont(r.Int()); },
+    [](TTessoran& l, TReader& r) { l.AddTrueTypeFont("DejaVu Sans", r.Int()); },
+    [](TTessoran& l, TReader& r) { l.AddSubsettedFont("DejaVu Sans", r.String()); },
+    [](TTessoran& l, TReader& r) { l.FontID(r.Int()); l.FontName(); l.FontType(); l.GetSubsetString(); },
+    [](TTessoran& l, TReader& r) { int32_t from = r.Int(); l.ReplaceFonts(from, r.Int()); },
+    [](TTessoran& l, TReader& r) { l.SetFontEncoding(r.Int()); l.SetFontFlags(r.Int()); },
+    [](TTessoran& l, TReader&) { l.FindFonts(); l.CompressFonts(1); },
 };
 // clang-format on
 constexpr size_t kCallCount = sizeof kCalls / sizeof kCalls[0];

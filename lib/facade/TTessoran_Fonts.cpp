@@ -306,8 +306,8 @@ int32_t TTessoran::HasFontResources() {
 int32_t TTessoran::ReplaceFonts(int32_t fromHandle, int32_t toHandle) {
   return Changing(0, [&] {
     TPDFDocument& doc = Doc();
-    TPDFFont* from = doc.FontAt(fromHandle - 1);
-    TPDFFont* to = doc.FontAt(toHandle - 1);
+    TPDFFont* from = fromHandle >= 1 ? doc.FontAt(fromHandle - 1) : nullptr;
+    TPDFFont* to = toHandle >= 1 ? doc.FontAt(toHandle - 1) : nullptr;
     if (!from || !to || from == to || from->FontObjNum <= 0 || to->FontObjNum <= 0) return 0;
     // Text already drawn is bytes in the old font's encoding: both must read them alike.
     if (from->IsComposite() || to->IsComposite() || to->Utf8Text()) return 0;

@@ -104,7 +104,7 @@ int32_t TTessoran::SetFormFieldColorCMYK(int32_t index, double c, double m, doub
 
 int32_t TTessoran::AddFormFont(int32_t fontHandle) {
   return Changing(0, [&] {
-    TPDFFont* font = Doc().FontAt(fontHandle - 1);
+    TPDFFont* font = fontHandle >= 1 ? Doc().FontAt(fontHandle - 1) : nullptr;
     TPDFForm* form = font ? Form() : nullptr;
     return form ? form->AddFontToForm(*font) : 0;
   });

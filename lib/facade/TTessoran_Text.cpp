@@ -37,7 +37,7 @@ int32_t TTessoran::FontCount() { return Doc().FontCount(); }
 int32_t TTessoran::SelectFont(int32_t fontHandle) {
   // Selecting enters the font in the page's resources.
   return Changing(0, [&] {
-    TPDFFont* font = Doc().FontAt(fontHandle - 1);
+    TPDFFont* font = fontHandle >= 1 ? Doc().FontAt(fontHandle - 1) : nullptr;
     if (!font) return 0;
     SelectedFont_ = font;
     TPDFPageTree& tree = Doc().PageTree();

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "TTessoran.h"
-#include "uPDFUnicodeFont.h"
 #include "uPDFDocument.h"
 #include "uPDFHtmlText.h"
 #include "uPDFStandardFonts.h"
+#include "uPDFUnicodeFont.h"
 #include "uPDFUnicodeText.h"
 
 using namespace tessoran;
