@@ -6,7 +6,7 @@
 # the printing and preview tests, zbar to read drawn barcodes back).
 BUILD_PACKAGES="cmake make g++ pkg-config zlib1g-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libxml2-dev qt6-base-dev qt6-qpa-plugins libharfbuzz-dev libfreetype-dev libfontconfig-dev libfribidi-dev fonts-dejavu-core fonts-droid-fallback libjpeg-dev libpng-dev libtiff-dev libstb-dev libpoppler-cpp-dev libcups2-dev"
 RUN_PACKAGES="$BUILD_PACKAGES"
-TEST_PACKAGES="$BUILD_PACKAGES locales qpdf python3-pypdf python3-pycryptodome python3-pikepdf poppler-utils pdftk-java mupdf-tools desktop-file-utils man-db clang-format cups cups-bsd libgs10 zbar-tools python3-pil"
+TEST_PACKAGES="$BUILD_PACKAGES locales qpdf python3-pypdf python3-pycryptodome python3-pikepdf poppler-utils pdftk-java mupdf-tools desktop-file-utils man-db clang-format cups cups-bsd libgs10 zbar-tools python3-pil fonts-urw-base35"
 
 install_missing() {
   missing=""
