@@ -1,9 +1,9 @@
 // The annotation list of the selected page.
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 #include "TTessoran.h"
+#include "TTessoran_ReadFile.h"
 #include "uPDFAnnots.h"
 #include "uPDFDocument.h"
 #include "uPDFDocumentActions.h"
@@ -194,17 +194,6 @@ namespace {
 // SVG files larger than this are not drawings of a stamp's size.
 constexpr std::streamoff kMaxSvgFileBytes = std::streamoff{16} << 20;
 
-bool ReadSvgFile(const std::string& fileName, std::string& text) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || size > kMaxSvgFileBytes) return false;
-  text.assign(static_cast<size_t>(size), '\0');
-  in.seekg(0);
-  return static_cast<bool>(in.read(text.data(), size));
-}
-
 }  // namespace
 
 int32_t TTessoran::AddSVGAnnotationFromFile(double left, double top, double width, double height,
@@ -217,7 +206,7 @@ int32_t TTessoran::AddSVGAnnotationFromFile(double left, double top, double widt
     if (!(w > 0) || !(h > 0)) return 0;
     // Read and converted before the page changes: a refused file leaves nothing behind.
     std::string svg, content, error;
-    if (!ReadSvgFile(fileName, svg) || !SvgToContent(svg, w, h, content, error)) return 0;
+    if (!ReadWholeSmallFile(fileName, kMaxSvgFileBytes, svg) || !SvgToContent(svg, w, h, content, error)) return 0;
     TPDFDocument& doc = Doc();
     TPDFStructure& pool = doc.Parser();
     TPDFDictionary* stamp = AddPageAnnotation(doc, pdfkey::kSubtypeStamp, {x, y - h, x + w, y});

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "TTessoran.h"
+#include "TTessoran_ReadFile.h"
 #include "uPDFDocument.h"
 #include "uPDFFontFallback.h"
 #include "uPDFFontSources.h"
@@ -25,17 +26,6 @@ constexpr int32_t kFlagNonsymbolic = 32;
 constexpr int32_t kKnownFontFlags =
     1 | 2 | kFlagSymbolic | 8 | kFlagNonsymbolic | 64 | (1 << 16) | (1 << 17) | (1 << 18);
 constexpr std::string_view kFontPrograms[] = {pdfkey::kFontFile, pdfkey::kFontFile2, pdfkey::kFontFile3};
-
-bool ReadFontFile(const std::string& fileName, std::string& bytes) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || size > kMaxFontFileBytes) return false;
-  bytes.assign(static_cast<size_t>(size), '\0');
-  in.seekg(0);
-  return static_cast<bool>(in.read(bytes.data(), size));
-}
 
 // "Family", "Family,Bold", "Family,Italic" or "Family,BoldItalic".
 struct TFontRequest {
@@ -186,14 +176,15 @@ int32_t TTessoran::AddPackagedFont(const std::string& fontData) {
 int32_t TTessoran::AddType1Font(const std::string& fileName) {
   return Changing(0, [&] {
     std::string program;
-    if (!ReadFontFile(fileName, program)) return 0;
+    if (!ReadWholeSmallFile(fileName, kMaxFontFileBytes, program)) return 0;
     // The metrics file beside the program, when there is one.
     std::string metrics;
     const size_t dot = fileName.rfind('.');
     const size_t slash = fileName.rfind('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
       for (const char* ext : {".afm", ".AFM"})
-        if (metrics.empty() && !ReadFontFile(fileName.substr(0, dot) + ext, metrics)) metrics.clear();
+        if (metrics.empty() && !ReadWholeSmallFile(fileName.substr(0, dot) + ext, kMaxFontFileBytes, metrics))
+          metrics.clear();
     }
     auto font = std::make_unique<TPDFFont>(&Doc().Parser(), Doc().NewResourceName(kFontNamePrefix));
     std::string error;
@@ -214,7 +205,7 @@ int32_t TTessoran::AddSubsettedFont(const std::string& fontName, const std::stri
     // The key names the file and the face: read the file itself for its outlines.
     const size_t hash = key.rfind('#');
     std::string bytes;
-    if (hash == std::string::npos || !ReadFontFile(key.substr(0, hash), bytes)) return 0;
+    if (hash == std::string::npos || !ReadWholeSmallFile(key.substr(0, hash), kMaxFontFileBytes, bytes)) return 0;
     int32_t faceIndex = 0;
     if (std::sscanf(key.c_str() + hash + 1, "%d", &faceIndex) != 1) return 0;
     auto font = std::make_unique<TPDFFont>(&Doc().Parser(), Doc().NewResourceName(kFontNamePrefix));
