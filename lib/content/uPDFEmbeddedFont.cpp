@@ -58,6 +58,28 @@ TPDFEmbeddedFont::TPDFEmbeddedFont(TPDFStructure* pool, std::shared_ptr<const TP
 }
 
 uint32_t TPDFEmbeddedFont::CodeFor(uint32_t glyph, std::u32string_view text) {
+  // Nearly every glyph shows one character: those are found without building a string.
+  if (text.size() <= 1) {
+    const uint32_t shown = text.empty() ? 0xFFFFFFFFu : static_cast<uint32_t>(text[0]);
+    uint64_t* first = nullptr;
+    if (glyph < File_->GlyphCount()) {
+      if (FirstCodes_.empty()) FirstCodes_.resize(File_->GlyphCount(), 0);
+      first = &FirstCodes_[glyph];
+      if (*first != 0 && (*first >> 32) == shown) return static_cast<uint32_t>(*first);
+    }
+    const uint64_t key = (uint64_t{glyph} << 32) | shown;
+    uint32_t code = 0;
+    if (const auto it = ShortCodeOf_.find(key); it != ShortCodeOf_.end()) {
+      code = it->second;
+    } else {
+      if (Codes_.size() >= kMaxCodes) return 0;
+      Codes_.push_back({glyph, std::u32string(text), std::round(File_->Advance(glyph))});
+      code = static_cast<uint32_t>(Codes_.size());
+      ShortCodeOf_.emplace(key, code);
+    }
+    if (first && *first == 0) *first = (uint64_t{shown} << 32) | code;
+    return code;
+  }
   const auto key = std::make_pair(glyph, std::u32string(text));
   if (const auto it = CodeOf_.find(key); it != CodeOf_.end()) return it->second;
   if (Codes_.size() >= kMaxCodes) return 0;

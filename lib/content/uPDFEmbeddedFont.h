@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,7 +63,11 @@ class TPDFEmbeddedFont {
   std::shared_ptr<const TPDFFontFile> File_;
   TPDFFont Resource_;
   std::vector<TCode> Codes_;  // code n at n - 1
-  std::map<std::pair<uint32_t, std::u32string>, uint32_t> CodeOf_;
+  std::map<std::pair<uint32_t, std::u32string>, uint32_t> CodeOf_;  // clusters of two characters or more
+  std::unordered_map<uint64_t, uint32_t> ShortCodeOf_;              // glyph and its one character or none
+  // By glyph: the first short key seen (high half) and its code (low half), 0 for none; saves
+  // the hash lookup for glyphs that always show the same character.
+  std::vector<uint64_t> FirstCodes_;
   uint32_t EmittedCodes_ = 0;
   bool EverEmitted_ = false;
   // Object numbers and generations of what Emit writes.

@@ -5,9 +5,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +31,70 @@ bool HasTable(hb_face_t* face, hb_tag_t tag) {
   hb_blob_destroy(table);
   return present;
 }
+
+bool HasFeature(hb_face_t* face, hb_tag_t table, hb_tag_t feature) {
+  unsigned int count = hb_ot_layout_table_get_feature_tags(face, table, 0, nullptr, nullptr);
+  std::vector<hb_tag_t> tags(count);
+  hb_ot_layout_table_get_feature_tags(face, table, 0, &count, tags.data());
+  return std::find(tags.begin(), tags.begin() + count, feature) != tags.begin() + count;
+}
+
+// The script HarfBuzz guesses for a run: its first character of a script of its own.
+hb_script_t RunScript(std::u32string_view run) {
+  hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+  for (char32_t cp : run) {
+    const hb_script_t script = hb_unicode_script(unicode, cp);
+    if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN) return script;
+  }
+  return HB_SCRIPT_INVALID;
+}
+
+// Scripts HarfBuzz shapes without a script-specific state (joining, syllables, reordering)
+// that may run through spaces: only these are shaped a word at a time.
+bool WordsShapeAlone(hb_script_t script) {
+  switch (script) {
+    case HB_SCRIPT_INVALID:  // digits and punctuation only
+    case HB_SCRIPT_LATIN:
+    case HB_SCRIPT_GREEK:
+    case HB_SCRIPT_CYRILLIC:
+    case HB_SCRIPT_ARMENIAN:
+    case HB_SCRIPT_GEORGIAN:
+    case HB_SCRIPT_HAN:
+    case HB_SCRIPT_HIRAGANA:
+    case HB_SCRIPT_KATAKANA:
+    case HB_SCRIPT_BOPOMOFO: return true;
+    default: return false;
+  }
+}
+
+// A word may start here after a space: the character begins a cluster of its own whatever
+// stands before it (no mark, joiner, modifier or control that shaping attaches backwards).
+bool StartsWord(char32_t cp) {
+  switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), cp)) {
+    case HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_UPPERCASE_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_TITLECASE_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_MODIFIER_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_OTHER_LETTER:
+    case HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER:
+    case HB_UNICODE_GENERAL_CATEGORY_LETTER_NUMBER:
+    case HB_UNICODE_GENERAL_CATEGORY_OTHER_NUMBER:
+    case HB_UNICODE_GENERAL_CATEGORY_CONNECT_PUNCTUATION:
+    case HB_UNICODE_GENERAL_CATEGORY_DASH_PUNCTUATION:
+    case HB_UNICODE_GENERAL_CATEGORY_OPEN_PUNCTUATION:
+    case HB_UNICODE_GENERAL_CATEGORY_CLOSE_PUNCTUATION:
+    case HB_UNICODE_GENERAL_CATEGORY_INITIAL_PUNCTUATION:
+    case HB_UNICODE_GENERAL_CATEGORY_FINAL_PUNCTUATION:
+    case HB_UNICODE_GENERAL_CATEGORY_OTHER_PUNCTUATION:
+    case HB_UNICODE_GENERAL_CATEGORY_MATH_SYMBOL:
+    case HB_UNICODE_GENERAL_CATEGORY_CURRENCY_SYMBOL:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACE_SEPARATOR: return true;
+    default: return false;
+  }
+}
+
+// Shaped words kept per font file; past this many the memory is given back and filled anew.
+constexpr size_t kMaxWords = 50000;
 
 }  // namespace
 
@@ -70,7 +136,15 @@ bool TPDFFontFile::Open(hb_blob_t* blob, int32_t faceIndex) {
   UnitsPerEm_ = hb_face_get_upem(Face_);
   if (UnitsPerEm_ == 0) return false;
   Font_ = hb_font_create(Face_);
+  NearGlyphs_ = std::make_unique<std::atomic<uint32_t>[]>(kNearGlyphs);
+  for (char32_t cp = 0; cp < kNearGlyphs; ++cp) NearGlyphs_[cp].store(kUnknownGlyph, std::memory_order_relaxed);
   hb_font_set_scale(Font_, static_cast<int>(UnitsPerEm_), static_cast<int>(UnitsPerEm_));
+  // Kerning by the old 'kern' table and Apple's layout tables escape the GSUB/GPOS check of
+  // SpaceIsolated.
+  HasLegacyLayout_ =
+      HasTable(Face_, HB_TAG('m', 'o', 'r', 'x')) || HasTable(Face_, HB_TAG('m', 'o', 'r', 't')) ||
+      HasTable(Face_, HB_TAG('k', 'e', 'r', 'x')) || HasTable(Face_, HB_TAG('t', 'r', 'a', 'k')) ||
+      (HasTable(Face_, HB_TAG('k', 'e', 'r', 'n')) && !HasFeature(Face_, HB_OT_TAG_GPOS, HB_TAG('k', 'e', 'r', 'n')));
 
   TFreeTypeFace ft(Program(), faceIndex);
   if (!ft.Face) return false;
@@ -99,6 +173,16 @@ bool TPDFFontFile::Open(hb_blob_t* blob, int32_t faceIndex) {
 }
 
 uint32_t TPDFFontFile::GlyphFor(char32_t cp) const {
+  if (cp < kNearGlyphs) {
+    std::atomic<uint32_t>& near = NearGlyphs_[cp];
+    uint32_t glyph = near.load(std::memory_order_relaxed);
+    if (glyph == kUnknownGlyph) {
+      hb_codepoint_t found = 0;
+      glyph = hb_font_get_nominal_glyph(Font_, cp, &found) ? found : 0;
+      near.store(glyph, std::memory_order_relaxed);
+    }
+    return glyph;
+  }
   hb_codepoint_t glyph = 0;
   return hb_font_get_nominal_glyph(Font_, cp, &glyph) ? glyph : 0;
 }
@@ -106,13 +190,27 @@ uint32_t TPDFFontFile::GlyphFor(char32_t cp) const {
 double TPDFFontFile::Advance(uint32_t glyph) const { return ToThousandths(hb_font_get_glyph_h_advance(Font_, glyph)); }
 
 std::vector<TPDFShapedGlyph> TPDFFontFile::Shape(std::u32string_view text, size_t start, size_t length,
-                                                 bool rightToLeft) const {
+                                                 bool rightToLeft, bool wholeRun) const {
+  if (length == 0 || start > text.size() || length > text.size() - start) return {};
+  const hb_script_t script = RunScript(text.substr(start, length));
+  if (wholeRun || rightToLeft || !WordsShapeAlone(script) || !SpaceIsolated(script))
+    return ShapeRange(text, start, length, rightToLeft, script, true);
+  return ShapeWords(text, start, length, script);
+}
+
+std::vector<TPDFShapedGlyph> TPDFFontFile::ShapeRange(std::u32string_view text, size_t start, size_t length,
+                                                      bool rightToLeft, uint32_t script, bool context) const {
   std::vector<TPDFShapedGlyph> glyphs;
-  if (length == 0 || start + length > text.size()) return glyphs;
   hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
-                      static_cast<unsigned int>(start), static_cast<int>(length));
+  const auto* chars = reinterpret_cast<const uint32_t*>(text.data());
+  if (context)
+    hb_buffer_add_utf32(buffer, chars, static_cast<int>(text.size()), static_cast<unsigned int>(start),
+                        static_cast<int>(length));
+  else
+    hb_buffer_add_utf32(buffer, chars + start, static_cast<int>(length), 0, static_cast<int>(length));
+  const size_t base = context ? start : 0;
   hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_set_script(buffer, static_cast<hb_script_t>(script));
   hb_buffer_guess_segment_properties(buffer);
   hb_shape(Font_, buffer, nullptr, 0);
   unsigned int count = 0;
@@ -120,9 +218,80 @@ std::vector<TPDFShapedGlyph> TPDFFontFile::Shape(std::u32string_view text, size_
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
   glyphs.reserve(count);
   for (unsigned int i = 0; i < count; ++i)
-    glyphs.push_back({info[i].codepoint, static_cast<uint32_t>(info[i].cluster - start), ToThousandths(pos[i].x_advance),
+    glyphs.push_back({info[i].codepoint, static_cast<uint32_t>(info[i].cluster - base), ToThousandths(pos[i].x_advance),
                       ToThousandths(pos[i].x_offset), ToThousandths(pos[i].y_offset)});
   hb_buffer_destroy(buffer);
+  return glyphs;
+}
+
+bool TPDFFontFile::SpaceIsolated(uint32_t script) const {
+  {
+    std::lock_guard<std::mutex> lock(WordsLock_);
+    if (const auto it = Scripts_.find(script); it != Scripts_.end()) return it->second.Isolated;
+  }
+  hb_codepoint_t space = 0;
+  bool isolated = !HasLegacyLayout_ && hb_font_get_nominal_glyph(Font_, U' ', &space);
+  if (isolated) {
+    // The lookups the shaper applies to this script, as hb_shape plans them.
+    hb_segment_properties_t props = HB_SEGMENT_PROPERTIES_DEFAULT;
+    props.direction = HB_DIRECTION_LTR;
+    props.script = static_cast<hb_script_t>(script);
+    props.language = hb_language_get_default();
+    hb_shape_plan_t* plan = hb_shape_plan_create_cached(Face_, &props, nullptr, 0, nullptr);
+    hb_set_t* lookups = hb_set_create();
+    hb_set_t* sets[4] = {hb_set_create(), hb_set_create(), hb_set_create(), hb_set_create()};
+    for (hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+      hb_set_clear(lookups);
+      hb_ot_shape_plan_collect_lookups(plan, table, lookups);
+      for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; isolated && hb_set_next(lookups, &lookup);) {
+        for (hb_set_t* set : sets) hb_set_clear(set);
+        hb_ot_layout_lookup_collect_glyphs(Face_, table, lookup, sets[0], sets[1], sets[2], sets[3]);
+        isolated =
+            std::none_of(std::begin(sets), std::end(sets), [space](hb_set_t* set) { return hb_set_has(set, space); });
+      }
+    }
+    for (hb_set_t* set : sets) hb_set_destroy(set);
+    hb_set_destroy(lookups);
+    hb_shape_plan_destroy(plan);
+  }
+  std::lock_guard<std::mutex> lock(WordsLock_);
+  Scripts_[script].Isolated = isolated;
+  return isolated;
+}
+
+std::vector<TPDFShapedGlyph> TPDFFontFile::ShapeWords(std::u32string_view text, size_t start, size_t length,
+                                                      uint32_t script) const {
+  std::vector<TPDFShapedGlyph> glyphs;
+  glyphs.reserve(length);
+  const size_t end = start + length;
+  for (size_t piece = start; piece < end;) {
+    size_t next = piece + 1;
+    while (next < end && !(text[next - 1] == U' ' && StartsWord(text[next]))) ++next;
+    const auto offset = static_cast<uint32_t>(piece - start);
+    // Characters beyond the run take part at its ends only.
+    if ((piece == start && start > 0) || (next == end && end < text.size())) {
+      for (TPDFShapedGlyph g : ShapeRange(text, piece, next - piece, false, script, true)) {
+        g.Cluster += offset;
+        glyphs.push_back(g);
+      }
+    } else {
+      const std::u32string_view word = text.substr(piece, next - piece);
+      std::unique_lock<std::mutex> lock(WordsLock_);
+      auto& words = Scripts_[script].Words;
+      auto it = words.find(word);
+      if (it == words.end()) {
+        lock.unlock();
+        std::vector<TPDFShapedGlyph> shaped = ShapeRange(text, piece, next - piece, false, script, false);
+        lock.lock();
+        if (words.size() >= kMaxWords) words.clear();
+        it = words.emplace(std::u32string(word), std::move(shaped)).first;
+      }
+      const size_t first = glyphs.size();
+      glyphs.insert(glyphs.end(), it->second.begin(), it->second.end());
+      for (size_t i = first; i < glyphs.size(); ++i) glyphs[i].Cluster += offset;
+    }
+    piece = next;
+  }
   return glyphs;
 }
 

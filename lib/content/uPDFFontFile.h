@@ -7,10 +7,14 @@
 // Metrics and positions are in thousandths of the em, the unit of PDF glyph widths.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct hb_blob_t;
@@ -44,8 +48,11 @@ class TPDFFontFile {
   uint32_t GlyphCount() const { return GlyphCount_; }
 
   // Shapes text[start, start + length) as one run in one direction; the characters around the
-  // run are its context (Arabic joining across a run boundary).
-  std::vector<TPDFShapedGlyph> Shape(std::u32string_view text, size_t start, size_t length, bool rightToLeft) const;
+  // run are its context (Arabic joining across a run boundary). Words are shaped once and
+  // remembered where the font's layout rules for the run's script never reach across a space,
+  // which gives the same glyphs as shaping the whole run; wholeRun forces shaping it at once.
+  std::vector<TPDFShapedGlyph> Shape(std::u32string_view text, size_t start, size_t length, bool rightToLeft,
+                                     bool wholeRun = false) const;
 
   // A font program with the glyphs (and .notdef) only, hinting left out; newGlyphs receives the
   // glyph number each of them has there. False when subsetting fails.
@@ -71,6 +78,14 @@ class TPDFFontFile {
   bool Open(hb_blob_t* blob, int32_t faceIndex);
   double ToThousandths(double fontUnits) const { return fontUnits * 1000.0 / UnitsPerEm_; }
   std::string_view Program() const;
+  // Shapes text[start, start + length) in the script given (HB_SCRIPT_INVALID: guessed), glyph
+  // clusters counted from start; with context, the characters around it take part.
+  std::vector<TPDFShapedGlyph> ShapeRange(std::u32string_view text, size_t start, size_t length, bool rightToLeft,
+                                          uint32_t script, bool context) const;
+  // Whether no substitution or positioning the font applies to the script involves the space.
+  bool SpaceIsolated(uint32_t script) const;
+  // Shapes a left-to-right run a word (with the spaces after it) at a time, remembering words.
+  std::vector<TPDFShapedGlyph> ShapeWords(std::u32string_view text, size_t start, size_t length, uint32_t script) const;
 
   std::string Bytes_;  // the font given as bytes; files are mapped
   hb_blob_t* Blob_ = nullptr;
@@ -86,4 +101,22 @@ class TPDFFontFile {
   bool FixedPitch_ = false;
   bool Serif_ = false;
   double Box_[4] = {0, 0, 0, 0};
+  bool HasLegacyLayout_ = false;  // rules HarfBuzz may apply outside GSUB and GPOS
+  // Glyphs of the characters below kNearGlyphs once looked up (kUnknownGlyph before): every
+  // character of a line is looked up several times.
+  static constexpr char32_t kNearGlyphs = 0x2400;
+  static constexpr uint32_t kUnknownGlyph = 0xFFFFFFFF;
+  std::unique_ptr<std::atomic<uint32_t>[]> NearGlyphs_;
+
+  // Per script: whether words may be shaped alone, and the words shaped (kept within kMaxWords).
+  struct TWordHash {
+    using is_transparent = void;
+    size_t operator()(std::u32string_view word) const { return std::hash<std::u32string_view>()(word); }
+  };
+  struct TScriptWords {
+    bool Isolated = false;
+    std::unordered_map<std::u32string, std::vector<TPDFShapedGlyph>, TWordHash, std::equal_to<>> Words;
+  };
+  mutable std::mutex WordsLock_;
+  mutable std::map<uint32_t, TScriptWords> Scripts_;
 };

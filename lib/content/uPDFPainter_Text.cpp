@@ -71,7 +71,9 @@ void TPDFPainter::ShowText(std::string_view text, std::string_view op) {
       rise = runRise;
       AddLine(NumText(rise) + "Ts");
     }
-    AddLine("[" + run.Items + "] TJ");
+    Content_.push_back('[');
+    Content_.append(run.Items);
+    AddLine("] TJ");
   }
   if (face != Font_->ResourceName) AddLine(Pending_[kPendFont]);
   if (rise != Rise_) AddLine(NumText(Rise_) + "Ts");

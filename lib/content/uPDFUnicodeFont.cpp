@@ -3,6 +3,7 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "uPDFUnicodeText.h"
@@ -25,48 +26,56 @@ std::u32string Characters(std::string_view text) {
   return chars;
 }
 
-std::string HexCode(uint32_t code) {
-  static const char* const kDigits = "0123456789ABCDEF";
-  std::string out(4, '0');
-  for (int i = 3; i >= 0; --i, code >>= 4) out[static_cast<size_t>(i)] = kDigits[code & 15];
-  return out;
-}
-
 // Builds the items of one TJ array: hexadecimal strings of codes and, between them, the shifts
 // that move each glyph to its shaped position.
 class TItems {
  public:
   void Shift(double thousandths) {
-    const double n = std::round(thousandths);
     if (std::fabs(thousandths) < kNegligibleShift) return;
+    const double n = std::round(thousandths);
     CloseString();
-    if (!Items_.empty()) Items_.push_back(' ');
-    Items_.append(std::to_string(static_cast<long long>(n)));
+    char* out = Room(kMaxNumber + 1);
+    if (Length_ > 0) *out++ = ' ';
+    out = std::to_chars(out, out + kMaxNumber, static_cast<long long>(n)).ptr;
+    Length_ = static_cast<size_t>(out - Items_.data());
     Pen_ -= n;
   }
   void Code(uint32_t code, double width) {
+    static const char* const kDigits = "0123456789ABCDEF";
+    char* out = Room(6);
     if (!InString_) {
-      Items_ += Items_.empty() ? "<" : " <";
+      if (Length_ > 0) *out++ = ' ';
+      *out++ = '<';
       InString_ = true;
     }
-    Items_ += HexCode(code);
+    for (int shift = 12; shift >= 0; shift -= 4) *out++ = kDigits[(code >> shift) & 15];
+    Length_ = static_cast<size_t>(out - Items_.data());
     Pen_ += width;
   }
   double Pen() const { return Pen_; }
-  bool Empty() const { return Items_.empty(); }
+  bool Empty() const { return Length_ == 0; }
   std::string Take() {
     CloseString();
+    Items_.resize(Length_);
     std::string out = std::move(Items_);
     Items_.clear();
+    Length_ = 0;
     return out;
   }
 
  private:
+  static constexpr size_t kMaxNumber = 24;
+  // Where n more characters may be written.
+  char* Room(size_t n) {
+    if (Length_ + n > Items_.size()) Items_.resize(std::max<size_t>(2 * Items_.size(), Length_ + n + 64));
+    return Items_.data() + Length_;
+  }
   void CloseString() {
-    if (InString_) Items_ += ">";
+    if (InString_) *Room(1) = '>', ++Length_;
     InString_ = false;
   }
-  std::string Items_;
+  std::string Items_;  // the first Length_ characters are written
+  size_t Length_ = 0;
   bool InString_ = false;
   double Pen_ = 0;
 };
@@ -90,6 +99,7 @@ TPDFUnicodeFont::TPDFUnicodeFont(std::vector<TPDFEmbeddedFont*> faces)
 }
 
 bool TPDFUnicodeFont::NeedsNoGlyph(char32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return false;
   return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xAD || cp == 0x34F || (cp >= 0x200B && cp <= 0x200F) ||
          (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
          cp == 0xFEFF || (cp >= 0xE0000 && cp <= 0xE0FFF);
@@ -97,34 +107,57 @@ bool TPDFUnicodeFont::NeedsNoGlyph(char32_t cp) {
 
 bool TPDFUnicodeFont::CanShow(char32_t cp) const {
   if (NeedsNoGlyph(cp)) return true;
+  if (Faces_.size() == 1) return Faces_.front()->File().HasGlyph(cp);
   return std::any_of(Faces_.begin(), Faces_.end(), [cp](const TPDFEmbeddedFont* f) { return f->File().HasGlyph(cp); });
 }
 
 size_t TPDFUnicodeFont::FaceFor(char32_t cp, size_t previous) const {
+  if (Faces_.size() == 1) return 0;
   if (NeedsNoGlyph(cp) || Faces_[previous]->File().HasGlyph(cp)) return previous;
   for (size_t i = 0; i < Faces_.size(); ++i)
     if (Faces_[i]->File().HasGlyph(cp)) return i;
   return previous;
 }
 
+namespace {
+
+// Without right-to-left letters, Arabic digits or marks of direction, every character of a line
+// resolves to level 0 in typed order: the algorithm would change nothing.
+bool MayReorder(const std::u32string& text) {
+  return std::any_of(text.begin(), text.end(), [](char32_t cp) {
+    if (cp < 0x590) return false;  // no such character before Hebrew
+    const FriBidiCharType type = fribidi_get_bidi_type(cp);
+    return FRIBIDI_IS_RTL(type) || type == FRIBIDI_TYPE_AN || FRIBIDI_IS_EXPLICIT(type) || FRIBIDI_IS_ISOLATE(type);
+  });
+}
+
+}  // namespace
+
 std::vector<TPDFUnicodeFont::TRun> TPDFUnicodeFont::VisualRuns(const std::u32string& text) const {
   std::vector<TRun> runs;
   const auto n = static_cast<FriBidiStrIndex>(text.size());
   if (n == 0) return runs;
-  const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
-  std::vector<FriBidiCharType> types(text.size());
-  std::vector<FriBidiBracketType> brackets(text.size());
+  // One face, one direction: the line is one run.
+  if (Faces_.size() == 1 && !MayReorder(text)) {
+    runs.push_back({0, text.size(), 0, false});
+    return runs;
+  }
   std::vector<FriBidiLevel> levels(text.size(), 0);
   std::vector<FriBidiStrIndex> map(text.size());
   for (FriBidiStrIndex i = 0; i < n; ++i) map[static_cast<size_t>(i)] = i;
-  fribidi_get_bidi_types(chars, n, types.data());
-  fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
-  FriBidiParType base = FRIBIDI_PAR_ON;
-  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) == 0 ||
-      fribidi_reorder_line(0, types.data(), n, 0, base, levels.data(), nullptr, map.data()) == 0) {
-    // Left to right as typed when the algorithm cannot run.
-    std::fill(levels.begin(), levels.end(), 0);
-    for (FriBidiStrIndex i = 0; i < n; ++i) map[static_cast<size_t>(i)] = i;
+  if (MayReorder(text)) {
+    const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
+    std::vector<FriBidiCharType> types(text.size());
+    std::vector<FriBidiBracketType> brackets(text.size());
+    fribidi_get_bidi_types(chars, n, types.data());
+    fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
+    FriBidiParType base = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) == 0 ||
+        fribidi_reorder_line(0, types.data(), n, 0, base, levels.data(), nullptr, map.data()) == 0) {
+      // Left to right as typed when the algorithm cannot run.
+      std::fill(levels.begin(), levels.end(), 0);
+      for (FriBidiStrIndex i = 0; i < n; ++i) map[static_cast<size_t>(i)] = i;
+    }
   }
   std::vector<size_t> faces(text.size());
   size_t face = FaceFor(text[0], 0);
@@ -152,12 +185,25 @@ std::vector<TPDFUnicodeFont::TRun> TPDFUnicodeFont::VisualRuns(const std::u32str
   return runs;
 }
 
+const TPDFUnicodeFont::TShapedLine& TPDFUnicodeFont::Shaped(std::string_view text) const {
+  // A line is usually shown and then measured: shape it once.
+  if (Last_ && Last_->Text == text) return *Last_;
+  if (!Last_) Last_ = std::make_unique<TShapedLine>();
+  TShapedLine& line = *Last_;
+  line.Text.clear();  // unusable until complete
+  line.Chars = Characters(text);
+  line.Runs = VisualRuns(line.Chars);
+  line.Glyphs.clear();
+  for (const TRun& run : line.Runs)
+    line.Glyphs.push_back(Faces_[run.Face]->File().Shape(line.Chars, run.Start, run.Length, run.RightToLeft));
+  line.Text = text;
+  return line;
+}
+
 double TPDFUnicodeFont::LineUnits(std::string_view text) const {
-  const std::u32string chars = Characters(text);
   double width = 0;
-  for (const TRun& run : VisualRuns(chars))
-    for (const TPDFShapedGlyph& g : Faces_[run.Face]->File().Shape(chars, run.Start, run.Length, run.RightToLeft))
-      width += g.Advance;
+  for (const std::vector<TPDFShapedGlyph>& glyphs : Shaped(text).Glyphs)
+    for (const TPDFShapedGlyph& g : glyphs) width += g.Advance;
   return width;
 }
 
@@ -169,17 +215,20 @@ double TPDFUnicodeFont::CharacterUnits(std::string_view ch) const {
 }
 
 std::vector<TPDFShownRun> TPDFUnicodeFont::ShowLine(std::string_view text) {
-  const std::u32string chars = Characters(text);
+  const TShapedLine& line = Shaped(text);
+  const std::u32string& chars = line.Chars;
   std::vector<TPDFShownRun> shown;
-  for (const TRun& run : VisualRuns(chars)) {
+  for (size_t r = 0; r < line.Runs.size(); ++r) {
+    const TRun& run = line.Runs[r];
     TPDFEmbeddedFont& face = *Faces_[run.Face];
-    const std::vector<TPDFShapedGlyph> glyphs = face.File().Shape(chars, run.Start, run.Length, run.RightToLeft);
-    // Cluster starts in logical order: a cluster's text runs to the next start.
-    std::vector<uint32_t> starts;
-    for (const TPDFShapedGlyph& g : glyphs) starts.push_back(g.Cluster);
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    std::vector<bool> named(starts.size(), false);
+    const std::vector<TPDFShapedGlyph>& glyphs = line.Glyphs[r];
+    // A cluster's text runs to the next cluster start in logical order (clusters index the run).
+    std::vector<uint32_t> clusterEnd(run.Length + 1, 0);  // nonzero at cluster starts
+    for (const TPDFShapedGlyph& g : glyphs)
+      if (g.Cluster < run.Length) clusterEnd[g.Cluster] = 1;
+    for (size_t c = run.Length, next = run.Length; c-- > 0;)
+      if (clusterEnd[c]) clusterEnd[c] = static_cast<uint32_t>(next), next = c;
+    std::vector<char> named(run.Length, 0);
 
     TItems items;
     double shaped = 0;  // where shaping puts the pen
@@ -199,13 +248,11 @@ std::vector<TPDFShownRun> TPDFUnicodeFont::ShowLine(std::string_view text) {
         shown.push_back({&face.Resource(), rise, std::move(more)});
     };
     for (const TPDFShapedGlyph& g : glyphs) {
-      const size_t slot = static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), g.Cluster) - starts.begin());
       std::u32string_view clusterText;
-      if (!named[slot]) {
+      if (g.Cluster < run.Length && !named[g.Cluster]) {
         // The cluster's first glyph carries its text; further glyphs of it carry none.
-        named[slot] = true;
-        const size_t end = slot + 1 < starts.size() ? starts[slot + 1] : run.Length;
-        clusterText = std::u32string_view(chars).substr(run.Start + g.Cluster, end - g.Cluster);
+        named[g.Cluster] = 1;
+        clusterText = std::u32string_view(chars).substr(run.Start + g.Cluster, clusterEnd[g.Cluster] - g.Cluster);
       }
       if (g.OffsetY != rise) {
         items.Shift(items.Pen() - shaped);

@@ -9,6 +9,7 @@
 // so that the page shows exactly what shaping computed.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,16 @@ class TPDFUnicodeFont final : public TPDFTextShaper {
   };
   std::vector<TRun> VisualRuns(const std::u32string& text) const;
   size_t FaceFor(char32_t cp, size_t previous) const;
+  // A line in characters, its runs and each run's glyphs.
+  struct TShapedLine {
+    std::string Text;
+    std::u32string Chars;
+    std::vector<TRun> Runs;
+    std::vector<std::vector<TPDFShapedGlyph>> Glyphs;
+  };
+  const TShapedLine& Shaped(std::string_view text) const;
 
   std::vector<TPDFEmbeddedFont*> Faces_;
   TPDFFont Font_;
+  mutable std::unique_ptr<TShapedLine> Last_;  // the line shaped last
 };

@@ -81,9 +81,12 @@ std::optional<std::string> TTessoran::ShownText(const std::string& hostText) {
   const std::optional<std::u32string> chars = HostTextToUnicode(hostText, Coding());
   if (!chars) return std::nullopt;
   // A shaping font takes any text: ask its faces for each character's glyph.
-  if (const auto* shaped = dynamic_cast<const TPDFUnicodeFont*>(font->Shaper))
+  if (const auto* shaped = dynamic_cast<const TPDFUnicodeFont*>(font->Shaper)) {
     for (char32_t cp : *chars)
       if (cp >= 0x20 && !shaped->CanShow(cp)) return std::nullopt;
+    // Such a font takes UTF-8, which valid host text already is.
+    if (Coding() == TTextCoding::Utf8) return hostText;
+  }
   std::string shown;
   if (!font->EncodeUnicode(*chars, shown)) return std::nullopt;
   return shown;

@@ -91,8 +91,14 @@ std::string tessoran::Utf8Of(std::u32string_view text) {
 }
 
 bool tessoran::DecodeUtf8(std::string_view text, std::u32string& out) {
-  out.clear();
-  out.reserve(text.size());
+  // Written in place: text is decoded for every line drawn.
+  out.resize(text.size());
+  char32_t* put = out.data();
+  // What was read before a fault stays, as callers have always seen it.
+  auto fail = [&] {
+    out.resize(static_cast<size_t>(put - out.data()));
+    return false;
+  };
   size_t i = 0;
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -100,7 +106,7 @@ bool tessoran::DecodeUtf8(std::string_view text, std::u32string& out) {
     char32_t cp;
     char32_t least;  // the smallest value a sequence of this length may carry
     if (c < 0x80) {
-      out.push_back(c);
+      *put++ = c;
       ++i;
       continue;
     } else if ((c & 0xE0) == 0xC0) {
@@ -110,18 +116,19 @@ bool tessoran::DecodeUtf8(std::string_view text, std::u32string& out) {
     } else if ((c & 0xF8) == 0xF0) {
       len = 4, cp = c & 0x07, least = 0x10000;
     } else {
-      return false;
+      return fail();
     }
-    if (i + len > text.size()) return false;
+    if (i + len > text.size()) return fail();
     for (size_t k = 1; k < len; ++k) {
       const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
+      if ((cc & 0xC0) != 0x80) return fail();
       cp = (cp << 6) | (cc & 0x3F);
     }
-    if (cp < least || cp > kMaxCodePoint || IsSurrogate(cp)) return false;
-    out.push_back(cp);
+    if (cp < least || cp > kMaxCodePoint || IsSurrogate(cp)) return fail();
+    *put++ = cp;
     i += len;
   }
+  out.resize(static_cast<size_t>(put - out.data()));
   return true;
 }
 

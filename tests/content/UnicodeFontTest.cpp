@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "uPDFFontFallback.h"
+#include "uPDFFontFile.h"
 #include "uPDFPainter.h"
 #include "uPDFTextUtils.h"
 #include "uPDFUnicodeText.h"
@@ -138,6 +140,56 @@ TEST_F(UnicodeFontTest, LinesBreakBetweenCharacters) {
   }
   EXPECT_EQ(joined, text);
   EXPECT_DOUBLE_EQ(painter.GetTextWidth(text), 6 * painter.GetTextWidth("\xE5\x8C\x97"));
+}
+
+TEST_F(UnicodeFontTest, WordsShapedAloneGiveTheGlyphsOfTheWholeRun) {
+  // Every face the scripts bring, and the DejaVu files whose kerning reaches the space in some scripts.
+  std::vector<std::shared_ptr<const TPDFFontFile>> owned;
+  std::vector<const TPDFFontFile*> files;
+  for (const auto& [label, text] : kScripts)
+    if (TPDFUnicodeFont* font = Fallback->FontFor(text)) files.push_back(&font->Faces().front()->File());
+  for (const char* path :
+       {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"})
+    if (std::shared_ptr<const TPDFFontFile> file = TPDFFontFile::Load(path, 0)) {
+      files.push_back(file.get());
+      owned.push_back(std::move(file));
+    }
+  // Kerning pairs, ligatures, marks after spaces, joiners, several spaces, digits and scripts
+  // whose lookups include the space.
+  const std::u32string alphabet =
+      U"AVTWYLo.,;fiflffi 0123456789-\u2014\u00E9e\u0301\u0308 \u200D\u200C\u041C\u0416\u03A9\u03AC"
+      U"\u0627\u0644\u0645\u05D0\u5317\U0001F44D\U0001F3FB\u00A0\t";
+  std::vector<std::u32string> texts = {U"AVATAR Type: the quick brown fox jumps over the lazy dog 0123456789",
+                                       U"  leading and trailing  ", U" \u0301 mark after a space", U"x \U0001F3FB",
+                                       U" "};
+  std::mt19937 random(20261214);
+  for (int i = 0; i < 400; ++i) {
+    std::u32string text;
+    const size_t length = 1 + random() % 30;
+    for (size_t k = 0; k < length; ++k) text.push_back(alphabet[random() % alphabet.size()]);
+    texts.push_back(text);
+  }
+  for (const TPDFFontFile* file : files)
+    for (const std::u32string& text : texts)
+      for (int pass = 0; pass < 2; ++pass) {  // the second pass finds the words remembered
+        // The whole text, and a run inside it whose ends have context.
+        for (size_t start : {size_t{0}, text.size() / 3}) {
+          const size_t length = text.size() - start - (start ? 1 : 0);
+          if (length == 0) continue;
+          const std::vector<TPDFShapedGlyph> whole = file->Shape(text, start, length, false, true);
+          const std::vector<TPDFShapedGlyph> words = file->Shape(text, start, length, false);
+          ASSERT_EQ(words.size(), whole.size()) << file->PostScriptName() << " " << Utf8Of(text);
+          for (size_t g = 0; g < whole.size(); ++g) {
+            const TPDFShapedGlyph& a = whole[g];
+            const TPDFShapedGlyph& b = words[g];
+            ASSERT_TRUE(a.Glyph == b.Glyph && a.Cluster == b.Cluster && a.Advance == b.Advance &&
+                        a.OffsetX == b.OffsetX && a.OffsetY == b.OffsetY)
+                << file->PostScriptName() << " glyph " << g << " of " << Utf8Of(text) << " start " << start << ": "
+                << a.Glyph << "/" << a.Cluster << "/" << a.Advance << "/" << a.OffsetX << "/" << a.OffsetY << " vs "
+                << b.Glyph << "/" << b.Cluster << "/" << b.Advance << "/" << b.OffsetX << "/" << b.OffsetY;
+          }
+        }
+      }
 }
 
 TEST_F(UnicodeFontTest, EmbeddedFontIsWrittenAgainWhenGlyphsAreAdded) {

@@ -68,6 +68,12 @@ TEST(UnicodeText, HostTextOfBothCodings) {
     EXPECT_FALSE(TextToPDF(bad, TTextCoding::Utf8)) << bad;
     EXPECT_FALSE(HostTextToUnicode(bad, TTextCoding::Utf8)) << bad;
   }
+  std::u32string chars;
+  EXPECT_TRUE(DecodeUtf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x91\x8D", chars));
+  EXPECT_EQ(chars, U"a\u00E9\u20AC\U0001F44D");
+  // What was read before a fault is kept.
+  EXPECT_FALSE(DecodeUtf8("ab\xC3", chars));
+  EXPECT_EQ(chars, U"ab");
   EXPECT_EQ(HostTextToUnicode("\x80", TTextCoding::Windows1252), U"\u20AC");
   EXPECT_EQ(UnicodeToHostText(U"\u20AC\u041C", TTextCoding::Utf8), "\xE2\x82\xAC\xD0\x9C");
   EXPECT_FALSE(UnicodeToHostText(U"\u041C", TTextCoding::Windows1252));
