@@ -1461,6 +1461,12 @@ class TTessoran {
   // Host text as the painter's current font takes it; nothing without a font or for a
   // character the font cannot show.
   std::optional<std::string> ShownText(const std::string& hostText);
+  // A text box from the library's units to points, with its text and break text as the font
+  // takes them, handed to draw(painter, text, x, y, w, h, breakText); 0 for an unusable box,
+  // options or text.
+  template <class F>
+  int32_t DrawBox(double left, double top, double width, double height, double angle, const std::string& text,
+                  int32_t options, F&& draw);
   // The wrapped lines of text as host text, each followed by separator.
   std::optional<std::string> WrappedHostText(double width, const std::string& separator, const std::string& text,
                                              const std::string& breakText);

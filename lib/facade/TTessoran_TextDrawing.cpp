@@ -112,48 +112,48 @@ std::string TTessoran::ToPDFUnicode(const std::string& text) {
 
 // ---- drawing ----
 
-int32_t TTessoran::DrawTextBox(double left, double top, double width, double height, const std::string& text,
-                               int32_t options) {
+template <class F>
+int32_t TTessoran::DrawBox(double left, double top, double width, double height, double angle, const std::string& text,
+                           int32_t options, F&& draw) {
   return Changing(0, [&] {
     const double x = FromUnitsX(left), y = FromUnitsY(top), w = FromUnits(width), h = FromUnits(height);
-    if (!Usable(x, y, w, h) || !(w > 0) || !(h > 0) || options < 0 || options > kMaxBoxOptions) return 0;
+    if (!Usable(x, y, w, h, angle) || !(w > 0) || !(h > 0) || options < 0 || options > kMaxBoxOptions) return 0;
     const std::optional<std::string> shown = ShownText(text), breakText = ShownText(BreakString_);
     if (!shown || !breakText) return 0;
-    return Doc().PageTree().Painter().DrawTextBox(*shown, options, x, y, w, h, *breakText);
+    return draw(Doc().PageTree().Painter(), *shown, x, y, w, h, *breakText);
   });
+}
+
+int32_t TTessoran::DrawTextBox(double left, double top, double width, double height, const std::string& text,
+                               int32_t options) {
+  return DrawBox(left, top, width, height, 0, text, options,
+                 [&](TPDFPainter& painter, const std::string& shown, double x, double y, double w, double h,
+                     const std::string& breakText) { return painter.DrawTextBox(shown, options, x, y, w, h, breakText); });
 }
 
 int32_t TTessoran::DrawRotatedTextBox(double left, double top, double width, double height, double angle,
                                       const std::string& text, int32_t options) {
-  return Changing(0, [&] {
-    const double x = FromUnitsX(left), y = FromUnitsY(top), w = FromUnits(width), h = FromUnits(height);
-    if (!Usable(x, y, w, h, angle) || !(w > 0) || !(h > 0) || options < 0 || options > kMaxBoxOptions) return 0;
-    const std::optional<std::string> shown = ShownText(text), breakText = ShownText(BreakString_);
-    if (!shown || !breakText) return 0;
-    return Doc().PageTree().Painter().DrawRotatedTextBox(*shown, options, x, y, w, h, angle, *breakText);
-  });
+  return DrawBox(left, top, width, height, angle, text, options,
+                 [&](TPDFPainter& painter, const std::string& shown, double x, double y, double w, double h,
+                     const std::string& breakText) {
+                   return painter.DrawRotatedTextBox(shown, options, x, y, w, h, angle, breakText);
+                 });
 }
 
 int32_t TTessoran::FitTextBox(double left, double top, double width, double height, const std::string& text,
                               int32_t options) {
-  return Changing(0, [&] {
-    const double x = FromUnitsX(left), y = FromUnitsY(top), w = FromUnits(width), h = FromUnits(height);
-    if (!Usable(x, y, w, h) || !(w > 0) || !(h > 0) || options < 0 || options > kMaxBoxOptions) return 0;
-    const std::optional<std::string> shown = ShownText(text), breakText = ShownText(BreakString_);
-    if (!shown || !breakText) return 0;
-    return Doc().PageTree().Painter().FitTextBox(*shown, options, x, y, w, h, *breakText);
-  });
+  return DrawBox(left, top, width, height, 0, text, options,
+                 [&](TPDFPainter& painter, const std::string& shown, double x, double y, double w, double h,
+                     const std::string& breakText) { return painter.FitTextBox(shown, options, x, y, w, h, breakText); });
 }
 
 int32_t TTessoran::FitRotatedTextBox(double left, double top, double width, double height, double angle,
                                      const std::string& text, int32_t options) {
-  return Changing(0, [&] {
-    const double x = FromUnitsX(left), y = FromUnitsY(top), w = FromUnits(width), h = FromUnits(height);
-    if (!Usable(x, y, w, h, angle) || !(w > 0) || !(h > 0) || options < 0 || options > kMaxBoxOptions) return 0;
-    const std::optional<std::string> shown = ShownText(text), breakText = ShownText(BreakString_);
-    if (!shown || !breakText) return 0;
-    return Doc().PageTree().Painter().FitRotatedTextBox(*shown, options, x, y, w, h, angle, *breakText);
-  });
+  return DrawBox(left, top, width, height, angle, text, options,
+                 [&](TPDFPainter& painter, const std::string& shown, double x, double y, double w, double h,
+                     const std::string& breakText) {
+                   return painter.FitRotatedTextBox(shown, options, x, y, w, h, angle, breakText);
+                 });
 }
 
 int32_t TTessoran::DrawTextArc(double x, double y, double radius, double angle, int32_t placement,
