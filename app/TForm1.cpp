@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "TFormDialogs.h"
+#include "TPageView.h"
 #include "TTessoran.h"
 
 TForm1::TForm1(TFormDialogs* dialogs, QWidget* parent) : QWidget(parent) {
@@ -40,6 +41,7 @@ TForm1::TForm1(TFormDialogs* dialogs, QWidget* parent) : QWidget(parent) {
     if (index.isValid()) FieldList_->selectRow(index.row());
     PopupMenu_->popup(FieldList_->viewport()->mapToGlobal(at));
   });
+  connect(PageView_, &TPageView::FieldClicked, this, &TForm1::PageFieldClick);
 }
 
 // The library object and all its documents go with the window.
