@@ -60,6 +60,9 @@ constexpr const char* kNoRenderer =
     "Pages are not drawn by this build of the program; the frames show where the fields are.";
 constexpr const char* kCannotDraw = "This page could not be drawn.";
 constexpr const char* kNoPages = "The document has no pages.";
+constexpr const char* kReopenToShow =
+    "This page is shown again once the document is opened anew (a font added to the form would be "
+    "added to the page).";
 
 const QColor kFieldFrame(40, 90, 200, 110);
 const QColor kMarkedFrame(230, 120, 0);
@@ -227,6 +230,13 @@ TPageView::~TPageView() = default;
 
 QWidget* TPageView::Canvas() const { return Canvas_; }
 
+// Selecting a page enters the library's selected font, if it has one (an apply step that gave a
+// form its first font selects it), in that page's resources. Showing a page must not change it,
+// so with a font selected only the library's selected page is read.
+bool TPageView::CanRead(int32_t page) const {
+  return Library_->SelectedPage() == page || Library_->SelectedFont() == 0;
+}
+
 template <class F>
 auto TPageView::OnPage(int32_t page, F&& f) {
   const int32_t was = Library_->SelectedPage();
@@ -311,7 +321,7 @@ const TPageView::TPageGeometry& TPageView::Geometry(int32_t page) {
   const auto found = Geometry_.find(page);
   if (found != Geometry_.end()) return found->second;
   TPageGeometry g;
-  if (Library_ && page >= 1 && page <= PageCount_) {
+  if (Library_ && page >= 1 && page <= PageCount_ && CanRead(page)) {
     g = OnPage(page, [&] {
       TTessoran& lib = *Library_;
       TPageGeometry r;
@@ -405,6 +415,8 @@ void TPageView::RequestPicture() {
     Message_ = QString::fromLatin1(kNoDocument);
   } else if (Page_ < 1) {
     Message_ = QString::fromLatin1(kNoPages);
+  } else if (!CanRead(Page_)) {
+    Message_ = QString::fromLatin1(kReopenToShow);
   } else if (!Rendering_) {
     Message_ = QString::fromLatin1(kNoRenderer);
   } else {

@@ -116,6 +116,7 @@ class TPageView : public QWidget {
   void ScrollToMarked();
   // The field under a point of the canvas; 0 when none.
   int32_t FieldAt(const QPoint& point) const;
+  bool CanRead(int32_t page) const;
   // Runs f with page selected in the library, the library's own selection put back after.
   template <class F>
   auto OnPage(int32_t page, F&& f);

@@ -22,6 +22,7 @@
 #include "TFieldColumns.h"
 #include "TPageView.h"
 #include "TTessoran.h"
+#include "uPDFDocument.h"
 
 namespace {
 
@@ -250,6 +251,45 @@ TEST_F(WindowPageViewTest, WithoutTheRendererTheFramesStillWork) {
   const int32_t tick = Form.ListModel()->FieldIndexAt(kTickRow);
   QTest::mouseClick(View->Canvas(), Qt::LeftButton, Qt::NoModifier, View->FieldRects(tick).value(0).center());
   EXPECT_EQ(Form.SelectedRow(), kTickRow);
+}
+
+// A form without fonts: the first font size the user sets gives it one, which the library then
+// keeps selected; showing another page must not enter that font in the page.
+TEST_F(WindowPageViewTest, ShowingAPageNeverChangesIt) {
+  ClickOpen(Form,
+            Write("fontless.pdf",
+                  fixture::Classic({{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>"},
+                                    {2, "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>"},
+                                    {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R] >>"},
+                                    {5, "<< /Fields [10 0 R 11 0 R] >>"},
+                                    {6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [11 0 R] >>"},
+                                    apptest::TextField(10, "Early", "a", "/F 4 /DA (0 g)"),
+                                    {11,
+                                     "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Late) /V (b) "
+                                     "/Rect [50 700 250 720] /P 6 0 R /F 4 /DA (0 g) >>"}})
+                      .Bytes));
+  ASSERT_EQ(Form.ListModel()->RowCount(), 2);
+  ClickRow(Form, 0);
+  Dialogs.InputAnswers.push_back(QStringLiteral("14"));
+  QAction* fontSize = apptest::MenuAction(Form.PopupMenu(), "&Font Size");
+  ASSERT_NE(fontSize, nullptr);
+  fontSize->trigger();
+  Dialogs.SaveAnswers.push_back(PathOf("first.pdf"));
+  QTest::mouseClick(Form.findChild<QPushButton*>(QStringLiteral("SaveButton")), Qt::LeftButton);
+  ASSERT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join(u'\n').toStdString();
+  ASSERT_NE(Form.Library()->SelectedFont(), 0);
+
+  View->ShowPage(2);
+  View->DrawNow();
+  EXPECT_EQ(View->Page(), 2);
+  EXPECT_FALSE(View->Message().isEmpty());
+  ClickRow(Form, 1);
+  View->DrawNow();
+  Dialogs.SaveAnswers.push_back(PathOf("second.pdf"));
+  QTest::mouseClick(Form.findChild<QPushButton*>(QStringLiteral("SaveButton")), Qt::LeftButton);
+  TPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromString(testsupport::ReadFileBytes((Dir / "second.pdf").string())));
+  EXPECT_FALSE(doc.LookupIndirect(6, 0)->AsDictionary()->Contains("Resources"));
 }
 
 TEST_F(WindowPageViewTest, LayoutShowsEveryColumnAndNothingOverlapsAtTheSmallestSize) {
