@@ -127,6 +127,7 @@ class TForm1 : public QWidget {
   // The splitter's first division: the tree at its design width, the list as wide as its
   // columns where there is room, the page the rest.
   void DivideSplitter();
+  int ListWidthWanted() const;
 
   // TForm1_Fields.cpp
   // Reads records 1..count from the library and lists them (only visible ones, or ones with

@@ -12,8 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeWidget>
 #include <algorithm>
@@ -140,17 +140,21 @@ void TForm1::BuildControls() {
   ArrangeControls();
 }
 
+// The list's width with every column in view (and a pixel or two to spare).
+int TForm1::ListWidthWanted() const {
+  return FieldList_->horizontalHeader()->length() + 2 * FieldList_->frameWidth() +
+         FieldList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FieldList_) + 2;
+}
+
 QSize TForm1::PreferredSize() const {
-  const int list = FieldList_->horizontalHeader()->length() + 2 * FieldList_->frameWidth() +
-                   FieldList_->verticalScrollBar()->sizeHint().width();
+  const int list = ListWidthWanted();
   const int handles = 2 * MainSplitter_->handleWidth();
   return {kMargin + kTreeWidth + list + kPageViewWidth + handles + kGap + kMenuPanelWidth + kMenuPanelRightGap,
           kFormHeight};
 }
 
 void TForm1::DivideSplitter() {
-  const int list = FieldList_->horizontalHeader()->length() + 2 * FieldList_->frameWidth() +
-                   FieldList_->verticalScrollBar()->sizeHint().width();
+  const int list = ListWidthWanted();
   const int pageMin = PageView_->minimumSizeHint().width();
   const int room = MainSplitter_->width() - 2 * MainSplitter_->handleWidth();
   const int tree = std::max(kTreeMinWidth, std::min(kTreeWidth, room - kListMinWidth - pageMin));

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -383,7 +384,8 @@ void TPageView::Relayout() {
   if (Library_ && Page_ >= 1) Geometry(Page_);
   const QSizeF shown = ShownSize();
   if (FitWidth_ && shown.width() > 0) {
-    const int room = Scroll_->width() - 2 * Scroll_->frameWidth() - Scroll_->verticalScrollBar()->sizeHint().width();
+    const int room = Scroll_->width() - 2 * Scroll_->frameWidth() -
+                     Scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Scroll_) - 2;
     Scale_ = std::clamp((room - 2 * kPageMargin) / shown.width(), kMinScale, kMaxScale);
   }
   if (shown.width() > 0 && shown.height() > 0) {

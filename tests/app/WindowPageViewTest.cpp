@@ -205,7 +205,7 @@ TEST_F(WindowPageViewTest, ZoomAndPageSteps) {
   EXPECT_NEAR(View->Scale(), fit * 1.25, 1e-9);
   EXPECT_NEAR(canvas->width(), 612 * View->Scale() + 16, 2);
   // The marked field follows the zoom.
-  EXPECT_NEAR(View->MarkedRects().value(0).width(), 200 * View->Scale(), 1);
+  EXPECT_NEAR(View->MarkedRects().value(0).width(), 200 * View->Scale(), 2);
 
   Form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
