@@ -146,6 +146,36 @@ TEST_F(WindowPageViewTest, SelectedFieldPageWithItsRectangleWhereTheFieldIsDrawn
   EXPECT_GT(Ink(View->Picture(), square.adjusted(2, 2, -2, -2)), 0.95);
 }
 
+// Every turn of a cropped page: the mark lies on the field's black appearance as drawn.
+TEST_F(WindowPageViewTest, MarkFollowsTheCropBoxAndEveryTurn) {
+  if (TTessoran::RenderingAvailable() != 1) GTEST_SKIP() << "built without the renderer";
+  const std::string black = Stream("/Type /XObject /Subtype /Form /BBox [0 0 100 50]", "0 g 0 0 100 50 re f");
+  for (const int rotation : {0, 90, 180, 270, -90}) {
+    SCOPED_TRACE(rotation);
+    const std::string pdf =
+        fixture::Classic({{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm 5 0 R >>"},
+                          {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Rotate " + std::to_string(rotation) + " >>"},
+                          {3,
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [20 30 420 630] "
+                           "/Annots [11 0 R] >>"},
+                          {5, "<< /Fields [11 0 R] >>"},
+                          {8, black},
+                          {11,
+                           "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Box) /Rect [100 200 200 250] /P 3 0 R /F 4 "
+                           "/AP << /N 8 0 R >> >>"}})
+            .Bytes;
+    ClickOpen(Form, Write("turn" + std::to_string(rotation) + ".pdf", pdf));
+    ASSERT_EQ(Form.ListModel()->RowCount(), 1);
+    ClickRow(Form, 0);
+    QTRY_VERIFY(!View->Picture().isNull());
+    const QRect field = InPicture(View->MarkedRects().value(0));
+    ASSERT_FALSE(field.isEmpty());
+    EXPECT_GT(Ink(View->Picture(), field.adjusted(2, 2, -2, -2)), 0.95);
+    EXPECT_LT(Ink(View->Picture(), field.adjusted(-6, -6, 6, 6)), 0.9);  // white around it
+    EXPECT_LT(Ink(View->Picture(), QRect(QPoint(0, 0), View->Picture().size())), 0.2);
+  }
+}
+
 TEST_F(WindowPageViewTest, ClickOnAFieldSelectsItsRowAndTheEditorTakesTheTyping) {
   ClickRow(Form, kNameRow);
   View->ShowPage(2);
