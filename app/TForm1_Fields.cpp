@@ -68,6 +68,8 @@ bool TForm1::OpenFile(const QString& path) {
   }
   StatusLabel_->setText(QString::number(count) + QString::fromLatin1(kFieldsFoundText));
   ReadFields(count, false);
+  // The columns may have taken new widths for this document's texts.
+  if (!SplitterMoved_) DivideSplitter();
   return true;
 }
 

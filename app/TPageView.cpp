@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "TFieldTable.h"
+#include "TLibraryText.h"
 #include "TTessoran.h"
 
 namespace {
@@ -32,12 +33,14 @@ namespace {
 // How long the selection must rest before the page is drawn.
 constexpr int kDrawDelayMs = 40;
 constexpr size_t kCachedPictures = 8;
+// The pictures kept take at most this many bytes (a zoomed page takes tens of megabytes).
+constexpr qsizetype kCachedBytes = qsizetype{128} << 20;
 // Grey border around the page, in pixels.
 constexpr int kPageMargin = 8;
 constexpr double kZoomStep = 1.25;
 // Screen pixels per point.
 constexpr double kMinScale = 0.1;
-constexpr double kMaxScale = 8;
+constexpr double kMaxScale = 5;
 // What the renderer draws at most (see TTessoran::GetPagePreview).
 constexpr double kMaxDpi = 2400;
 constexpr double kMaxPixels = 67108864.0;  // 2^26
@@ -98,7 +101,11 @@ class TPageCanvas : public QWidget {
     if (field > 0) emit View_->FieldClicked(field);
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    setCursor(View_->FieldAt(event->position().toPoint()) > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const int32_t field = View_->FieldAt(event->position().toPoint());
+    if (field == Hovered_) return;
+    Hovered_ = field;
+    setCursor(field > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setToolTip(field > 0 && View_->Library_ ? FromLibraryText(View_->Library_->GetFormFieldTitle(field)) : QString());
   }
   void wheelEvent(QWheelEvent* event) override {
     if (!(event->modifiers() & Qt::ControlModifier)) {
@@ -114,6 +121,7 @@ class TPageCanvas : public QWidget {
  private:
   TPageView* View_;
   int WheelTurn_ = 0;
+  int32_t Hovered_ = 0;  // the field under the mouse, whose title is the tool tip
 };
 
 void TPageCanvas::paintEvent(QPaintEvent*) {
@@ -461,7 +469,12 @@ void TPageView::DrawNow() {
     picture.setDevicePixelRatio(devicePixelRatioF());
     picture.setText(QStringLiteral("page"), QString::number(Page_));
     Cache_.push_front({Page_, static_cast<int32_t>(std::lround(dpi * 100)), Revision_, picture});
-    if (Cache_.size() > kCachedPictures) Cache_.pop_back();
+    qsizetype bytes = 0;
+    for (const TCachedPicture& c : Cache_) bytes += c.Picture.sizeInBytes();
+    while (Cache_.size() > 1 && (Cache_.size() > kCachedPictures || bytes > kCachedBytes)) {
+      bytes -= Cache_.back().Picture.sizeInBytes();
+      Cache_.pop_back();
+    }
     Picture_ = picture;
     Stale_ = QImage();
   }
