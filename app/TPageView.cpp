@@ -38,6 +38,8 @@ constexpr qsizetype kCachedBytes = qsizetype{128} << 20;
 // Grey border around the page, in pixels.
 constexpr int kPageMargin = 8;
 constexpr double kZoomStep = 1.25;
+// Pages whose boxes are read when a document is opened; the others when first shown.
+constexpr int32_t kPagesReadAtOpen = 512;
 // Screen pixels per point.
 constexpr double kMinScale = 0.1;
 constexpr double kMaxScale = 5;
@@ -65,8 +67,8 @@ constexpr const char* kNoRenderer =
 constexpr const char* kCannotDraw = "This page could not be drawn.";
 constexpr const char* kNoPages = "The document has no pages.";
 constexpr const char* kReopenToShow =
-    "This page is shown again once the document is opened anew (a font added to the form would be "
-    "added to the page).";
+    "This page is shown once the document is opened again: reading it now would add the form's new "
+    "font to it.";
 
 const QColor kFieldFrame(40, 90, 200, 110);
 const QColor kMarkedFrame(230, 120, 0);
@@ -240,8 +242,9 @@ TPageView::~TPageView() = default;
 QWidget* TPageView::Canvas() const { return Canvas_; }
 
 // Selecting a page enters the library's selected font, if it has one (an apply step that gave a
-// form its first font selects it), in that page's resources. Showing a page must not change it,
-// so with a font selected only the library's selected page is read.
+// form its first font selects it), in that page's resources. Showing a page must not change it:
+// pages are drawn without being selected, their boxes are read when the document is opened, and
+// with a font selected no other page is selected.
 bool TPageView::CanRead(int32_t page) const {
   return Library_->SelectedPage() == page || Library_->SelectedFont() == 0;
 }
@@ -262,6 +265,11 @@ void TPageView::SetDocument(TTessoran* library) {
   Field_ = 0;
   Cache_.clear();
   Stale_ = QImage();
+  // The window never changes a page's boxes or turn: read once, now, while selecting a page
+  // changes nothing.
+  Geometry_.clear();
+  if (Library_ && Library_->SelectedFont() == 0)
+    for (int32_t page = 1; page <= std::min(PageCount_, kPagesReadAtOpen); ++page) Geometry(page);
   DocumentChanged();
 }
 
@@ -270,7 +278,6 @@ void TPageView::DocumentChanged() {
   IndexRead_ = false;
   Widgets_.clear();
   FieldPage_.clear();
-  Geometry_.clear();
   if (Library_) {
     PageCount_ = std::max(0, Library_->PageCount());
     Page_ = std::clamp(Page_, PageCount_ > 0 ? 1 : 0, PageCount_);
@@ -329,27 +336,26 @@ void TPageView::EnsureFieldIndex() {
 const TPageView::TPageGeometry& TPageView::Geometry(int32_t page) {
   const auto found = Geometry_.find(page);
   if (found != Geometry_.end()) return found->second;
-  TPageGeometry g;
-  if (Library_ && page >= 1 && page <= PageCount_ && CanRead(page)) {
-    g = OnPage(page, [&] {
-      TTessoran& lib = *Library_;
-      TPageGeometry r;
-      // The renderer draws the crop box as far as it lies on the media box.
-      const QRectF media(lib.GetPageBox(kMediaBox, kBoxLeft), lib.GetPageBox(kMediaBox, kBoxBottom),
-                         lib.GetPageBox(kMediaBox, kBoxWidth), lib.GetPageBox(kMediaBox, kBoxHeight));
-      const QRectF crop(lib.GetPageBox(kCropBox, kBoxLeft), lib.GetPageBox(kCropBox, kBoxBottom),
-                        lib.GetPageBox(kCropBox, kBoxWidth), lib.GetPageBox(kCropBox, kBoxHeight));
-      QRectF box = crop.intersected(media);
-      if (box.isEmpty()) box = media.isEmpty() ? crop : media;
-      r.Left = box.left();
-      r.Bottom = box.top();  // QRectF's top is the smaller y: the bottom in page space
-      r.Width = box.width();
-      r.Height = box.height();
-      r.Rotation = ((lib.PageRotation() % 360) + 360) % 360;
-      if (r.Rotation % 90 != 0) r.Rotation = 0;
-      return r;
-    });
-  }
+  static const TPageGeometry unknown;
+  if (!Library_ || page < 1 || page > PageCount_ || !CanRead(page)) return unknown;
+  const TPageGeometry g = OnPage(page, [&] {
+    TTessoran& lib = *Library_;
+    TPageGeometry r;
+    // The renderer draws the crop box as far as it lies on the media box.
+    const QRectF media(lib.GetPageBox(kMediaBox, kBoxLeft), lib.GetPageBox(kMediaBox, kBoxBottom),
+                       lib.GetPageBox(kMediaBox, kBoxWidth), lib.GetPageBox(kMediaBox, kBoxHeight));
+    const QRectF crop(lib.GetPageBox(kCropBox, kBoxLeft), lib.GetPageBox(kCropBox, kBoxBottom),
+                      lib.GetPageBox(kCropBox, kBoxWidth), lib.GetPageBox(kCropBox, kBoxHeight));
+    QRectF box = crop.intersected(media);
+    if (box.isEmpty()) box = media.isEmpty() ? crop : media;
+    r.Left = box.left();
+    r.Bottom = box.top();  // QRectF's top is the smaller y: the bottom in page space
+    r.Width = box.width();
+    r.Height = box.height();
+    r.Rotation = ((lib.PageRotation() % 360) + 360) % 360;
+    if (r.Rotation % 90 != 0) r.Rotation = 0;
+    return r;
+  });
   return Geometry_.emplace(page, g).first->second;
 }
 
@@ -425,7 +431,7 @@ void TPageView::RequestPicture() {
     Message_ = QString::fromLatin1(kNoDocument);
   } else if (Page_ < 1) {
     Message_ = QString::fromLatin1(kNoPages);
-  } else if (!CanRead(Page_)) {
+  } else if (Geometry_.count(Page_) == 0 && !CanRead(Page_)) {
     Message_ = QString::fromLatin1(kReopenToShow);
   } else if (!Rendering_) {
     Message_ = QString::fromLatin1(kNoRenderer);
@@ -459,7 +465,7 @@ void TPageView::DrawNow() {
   if (!Pending_) return;
   Pending_ = false;
   const double dpi = Dpi();
-  const std::string bytes = OnPage(Page_, [&] { return Library_->GetPagePreview(dpi, TTessoran::kPreviewPpm); });
+  const std::string bytes = Library_->GetPagePreviewOfPage(Page_, dpi, TTessoran::kPreviewPpm);
   ++DrawCount_;
   QImage picture = QImage::fromData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), "PPM");
   if (picture.isNull()) {

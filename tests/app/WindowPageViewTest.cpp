@@ -284,7 +284,7 @@ TEST_F(WindowPageViewTest, WithoutTheRendererTheFramesStillWork) {
 }
 
 // A form without fonts: the first font size the user sets gives it one, which the library then
-// keeps selected; showing another page must not enter that font in the page.
+// keeps selected; showing another page must not enter that font in the page, and still shows it.
 TEST_F(WindowPageViewTest, ShowingAPageNeverChangesIt) {
   ClickOpen(Form,
             Write("fontless.pdf",
@@ -312,7 +312,10 @@ TEST_F(WindowPageViewTest, ShowingAPageNeverChangesIt) {
   View->ShowPage(2);
   View->DrawNow();
   EXPECT_EQ(View->Page(), 2);
-  EXPECT_FALSE(View->Message().isEmpty());
+  EXPECT_TRUE(View->Message().isEmpty()) << View->Message().toStdString();
+  if (TTessoran::RenderingAvailable() == 1) {
+    EXPECT_FALSE(View->Picture().isNull());
+  }
   ClickRow(Form, 1);
   View->DrawNow();
   Dialogs.SaveAnswers.push_back(PathOf("second.pdf"));
