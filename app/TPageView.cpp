@@ -1,10 +1,10 @@
 // The page view. Drawing happens on this thread through the window's library object: the
 // library is not thread-safe and holds the only copy of the document as edited, so a drawing
-// thread would first need the whole document saved to bytes here, on every change, which costs
-// about as much as drawing the page. Instead the view draws only the page on show, only after
-// the selection has rested for a moment (the timer starts again on every change, so moving
-// through rows never waits for a page), and keeps the last pictures; the library itself keeps
-// the document it drew from until the document changes.
+// thread would need a copy of its own, written to bytes here after every change and read again
+// there. Instead the view draws here, but only the page on show, only after the selection has
+// rested for a moment (the timer starts again on every change, so moving through rows never
+// waits for a page), and keeps the last pictures; the library keeps the document it drew from
+// until the document changes.
 #include "TPageView.h"
 
 #include <QHBoxLayout>
@@ -264,7 +264,7 @@ void TPageView::SetDocument(TTessoran* library) {
   Page_ = PageCount_ > 0 ? 1 : 0;
   Field_ = 0;
   Cache_.clear();
-  Stale_ = QImage();
+  Picture_ = Stale_ = QImage();  // nothing of the document before
   // The window never changes a page's boxes or turn: read once, now, while selecting a page
   // changes nothing.
   Geometry_.clear();

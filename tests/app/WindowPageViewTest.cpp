@@ -144,6 +144,12 @@ TEST_F(WindowPageViewTest, SelectedFieldPageWithItsRectangleWhereTheFieldIsDrawn
   const double s = View->Scale();
   const QRect square = InPicture(QRectF(8 + 300 * s, 8 + (792 - 400) * s, 100 * s, 100 * s).toAlignedRect());
   EXPECT_GT(Ink(View->Picture(), square.adjusted(2, 2, -2, -2)), 0.95);
+
+  // Another document (a blank page): nothing of the first is shown, not even while it is drawn.
+  ClickOpen(Form, Write("other.pdf", apptest::ThreeFields()));
+  EXPECT_EQ(View->PageCount(), 1);
+  EXPECT_EQ(View->Field(), 0);
+  EXPECT_LT(Ink(View->Canvas()->grab().toImage(), QRect(0, 0, 10000, 10000)), 0.01);
 }
 
 // Every turn of a cropped page: the mark lies on the field's black appearance as drawn.
