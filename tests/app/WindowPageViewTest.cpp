@@ -152,6 +152,27 @@ TEST_F(WindowPageViewTest, SelectedFieldPageWithItsRectangleWhereTheFieldIsDrawn
   EXPECT_LT(Ink(View->Canvas()->grab().toImage(), QRect(0, 0, 10000, 10000)), 0.01);
 }
 
+// Moving through rows draws nothing until the selection rests; then only the page on show is
+// drawn, once, and a page drawn before comes back from the pictures kept.
+TEST_F(WindowPageViewTest, OnlyTheRestingPageIsDrawnAndPicturesAreKept) {
+  if (TTessoran::RenderingAvailable() != 1) GTEST_SKIP() << "built without the renderer";
+  const int32_t draws = View->DrawCount();
+  for (const int row : {kNameRow, kBoxRow, kTickRow, kNameRow, kBoxRow, kTickRow}) Form.FieldList()->selectRow(row);
+  EXPECT_EQ(View->DrawCount(), draws);
+  EXPECT_TRUE(View->DrawingPending());
+  QTRY_VERIFY(!View->DrawingPending());
+  EXPECT_EQ(View->DrawCount(), draws + 1);
+  EXPECT_EQ(View->Page(), 2);
+
+  Form.FieldList()->selectRow(kNameRow);
+  View->DrawNow();
+  EXPECT_EQ(View->DrawCount(), draws + 2);
+  Form.FieldList()->selectRow(kBoxRow);
+  EXPECT_FALSE(View->DrawingPending());
+  EXPECT_FALSE(View->Picture().isNull());
+  EXPECT_EQ(View->DrawCount(), draws + 2);
+}
+
 // Every turn of a cropped page: the mark lies on the field's black appearance as drawn.
 TEST_F(WindowPageViewTest, MarkFollowsTheCropBoxAndEveryTurn) {
   if (TTessoran::RenderingAvailable() != 1) GTEST_SKIP() << "built without the renderer";
