@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+#include "TFieldListModel.h"
 #include "TFormDialogs.h"
 #include "TPageView.h"
 #include "TTessoran.h"
@@ -42,6 +43,8 @@ TForm1::TForm1(TFormDialogs* dialogs, QWidget* parent) : QWidget(parent) {
     PopupMenu_->popup(FieldList_->viewport()->mapToGlobal(at));
   });
   connect(PageView_, &TPageView::FieldClicked, this, &TForm1::PageFieldClick);
+  // A list read again has no row selected: no field is marked on the page.
+  connect(ListModel_, &QAbstractItemModel::modelReset, PageView_, [this] { PageView_->ShowField(0); });
 }
 
 // The library object and all its documents go with the window.

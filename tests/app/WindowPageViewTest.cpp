@@ -215,6 +215,11 @@ TEST_F(WindowPageViewTest, ClickOnAFieldSelectsItsRowAndTheEditorTakesTheTyping)
   QTest::mouseClick(View->Canvas(), Qt::LeftButton, Qt::NoModifier, tickRects[0].center());
   EXPECT_EQ(Form.SelectedRow(), kTickRow);
   EXPECT_EQ(View->MarkedRects(), tickRects);
+  // The list read again has no selected row, and the page no marked field.
+  QTest::mouseClick(Form.findChild<QPushButton*>(QStringLiteral("ShowVisibleButton")), Qt::LeftButton);
+  EXPECT_EQ(Form.SelectedRow(), -1);
+  EXPECT_TRUE(View->MarkedRects().isEmpty());
+  EXPECT_EQ(View->Page(), 2);
 
   const int32_t box = Form.ListModel()->FieldIndexAt(kBoxRow);
   QTest::mouseClick(View->Canvas(), Qt::LeftButton, Qt::NoModifier, View->FieldRects(box).value(0).center());
