@@ -9,7 +9,8 @@
 //
 // The page beside the list, over the corpus form with the most fields (manifest.tsv's
 // acroform-nodes): BM_OpenLargestFormFirstPage, a fresh window opens it and its first page is
-// drawn and painted (goal: under 1 s). BM_StepRows, one iteration per row for 300 rows: the
+// drawn and painted (goal: under 1 s); BM_OpenLongestFileFirstPage the same for the file with
+// the most pages. BM_StepRows, one iteration per row for 300 rows: the
 // next row selected and the events processed, as a user moving down the list (goal: under
 // 50 ms a step; the page is drawn once the selection rests). BM_StepRowsAndDraw: the same with
 // every step waiting for its page to be drawn, the cost when the user pauses on each row. Also
@@ -109,37 +110,39 @@ void BM_ShowVisibleItem4096(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowVisibleItem4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// The corpus form with the most field nodes; empty without the corpus.
-fs::path LargestCorpusForm() {
-  static const fs::path file = [] {
-    const fs::path corpus(TESSORAN_CORPUS_DIR);
-    std::ifstream manifest(corpus / "manifest.tsv");
-    std::string line;
-    std::string best;
-    long most = 0;
-    while (std::getline(manifest, line)) {
-      std::istringstream cells(line);
-      std::string name, cell;
-      std::getline(cells, name, '\t');
-      while (std::getline(cells, cell, '\t')) {
-        const size_t at = cell.find("acroform-nodes=");
-        if (at == std::string::npos) continue;
-        const long nodes = std::strtol(cell.c_str() + at + 15, nullptr, 10);
-        if (nodes > most && fs::exists(corpus / name)) {
-          most = nodes;
-          best = name;
-        }
+// The corpus file whose manifest features give the largest number after key ("acroform-nodes=",
+// "pages="); empty without the corpus.
+fs::path CorpusFileWithMost(const std::string& key) {
+  const fs::path corpus(TESSORAN_CORPUS_DIR);
+  std::ifstream manifest(corpus / "manifest.tsv");
+  std::string line;
+  std::string best;
+  long most = 0;
+  while (std::getline(manifest, line)) {
+    std::istringstream cells(line);
+    std::string name, cell;
+    std::getline(cells, name, '\t');
+    while (std::getline(cells, cell, '\t')) {
+      const size_t at = cell.find(key);
+      if (at == std::string::npos) continue;
+      const long number = std::strtol(cell.c_str() + at + key.size(), nullptr, 10);
+      if (number > most && fs::exists(corpus / name)) {
+        most = number;
+        best = name;
       }
     }
-    return best.empty() ? fs::path() : corpus / best;
-  }();
+  }
+  return best.empty() ? fs::path() : corpus / best;
+}
+
+fs::path LargestCorpusForm() {
+  static const fs::path file = CorpusFileWithMost("acroform-nodes=");
   return file;
 }
 
 constexpr int kSteps = 300;
 
-void BM_OpenLargestFormFirstPage(benchmark::State& state) {
-  const fs::path file = LargestCorpusForm();
+void OpenFirstPage(benchmark::State& state, const fs::path& file) {
   if (file.empty()) {
     state.SkipWithError("no corpus form found");
     return;
@@ -167,7 +170,11 @@ void BM_OpenLargestFormFirstPage(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+void BM_OpenLargestFormFirstPage(benchmark::State& state) { OpenFirstPage(state, LargestCorpusForm()); }
 BENCHMARK(BM_OpenLargestFormFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// The corpus file with the most pages (its page boxes are read at Open).
+void BM_OpenLongestFileFirstPage(benchmark::State& state) { OpenFirstPage(state, CorpusFileWithMost("pages=")); }
+BENCHMARK(BM_OpenLongestFileFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // One step per iteration through the first 300 rows (round again on a shorter list).
 void StepRows(benchmark::State& state, const fs::path& file, bool drawEach) {
