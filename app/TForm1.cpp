@@ -9,7 +9,9 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+#include "TFieldListModel.h"
 #include "TFormDialogs.h"
+#include "TPageView.h"
 #include "TTessoran.h"
 
 TForm1::TForm1(TFormDialogs* dialogs, QWidget* parent) : QWidget(parent) {
@@ -40,6 +42,9 @@ TForm1::TForm1(TFormDialogs* dialogs, QWidget* parent) : QWidget(parent) {
     if (index.isValid()) FieldList_->selectRow(index.row());
     PopupMenu_->popup(FieldList_->viewport()->mapToGlobal(at));
   });
+  connect(PageView_, &TPageView::FieldClicked, this, &TForm1::PageFieldClick);
+  // A list read again has no row selected: no field is marked on the page.
+  connect(ListModel_, &QAbstractItemModel::modelReset, PageView_, [this] { PageView_->ShowField(0); });
 }
 
 // The library object and all its documents go with the window.

@@ -25,11 +25,13 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class QTreeWidget;
 class TAboutBalloon;
 class TFieldListModel;
 class TFormDialogs;
+class TPageView;
 class TTessoran;
 
 class TForm1 : public QWidget {
@@ -98,6 +100,17 @@ class TForm1 : public QWidget {
   QFrame* MenuPanel() const { return MenuPanel_; }
   QMenu* PopupMenu() const { return PopupMenu_; }
   TAboutBalloon* AboutBalloon() const { return AboutBalloon_; }
+  TPageView* PageView() const { return PageView_; }
+  // The tree (with the value editor over it), the list and the page view, side by side.
+  QSplitter* MainSplitter() const { return MainSplitter_; }
+  // The size that shows every column of the list and the page beside it (before the screen
+  // limits it).
+  QSize PreferredSize() const;
+
+  // TForm1_Page.cpp
+  // A click on a field on the page: its row is selected, and a text field's editor takes the
+  // typing.
+  void PageFieldClick(int32_t index);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -111,6 +124,10 @@ class TForm1 : public QWidget {
   // Places every control for the current client size (the anchors of the layout).
   void ArrangeControls();
   void CentreOnScreen();
+  // The splitter's first division: the tree at its design width, the list as wide as its
+  // columns where there is room, the page the rest.
+  void DivideSplitter();
+  int ListWidthWanted() const;
 
   // TForm1_Fields.cpp
   // Reads records 1..count from the library and lists them (only visible ones, or ones with
@@ -169,4 +186,8 @@ class TForm1 : public QWidget {
   TAboutBalloon* AboutBalloon_ = nullptr;
   QFrame* StatusPanel_ = nullptr;
   QLabel* StatusLabel_ = nullptr;
+  QSplitter* MainSplitter_ = nullptr;
+  QWidget* TreePanel_ = nullptr;  // the tree and the value editor over it
+  TPageView* PageView_ = nullptr;
+  bool SplitterMoved_ = false;  // the user divided the splitter
 };

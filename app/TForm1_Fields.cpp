@@ -17,6 +17,7 @@
 #include "TForm1.h"
 #include "TFormDialogs.h"
 #include "TLibraryText.h"
+#include "TPageView.h"
 #include "TTessoran.h"
 
 bool TForm1::EnsureLibrary() {
@@ -58,6 +59,7 @@ bool TForm1::OpenFile(const QString& path) {
   Rebuilding_ = true;
   ListModel_->Clear();
   Rebuilding_ = false;
+  PageView_->SetDocument(Library_.get());
   const int32_t count = Library_->FormFieldCount();
   if (count <= 0) {
     Table_.Reset(0);
@@ -66,6 +68,8 @@ bool TForm1::OpenFile(const QString& path) {
   }
   StatusLabel_->setText(QString::number(count) + QString::fromLatin1(kFieldsFoundText));
   ReadFields(count, false);
+  // The columns may have taken new widths for this document's texts.
+  if (!SplitterMoved_) DivideSplitter();
   return true;
 }
 
@@ -103,6 +107,7 @@ void TForm1::FieldListClick() {
   if (row < 0) return;
   const int32_t index = ListModel_->FieldIndexAt(row);
   if (!Table_.Contains(index)) return;
+  PageView_->ShowField(index);
   const TFieldRecord& record = Table_.Record(index);
   if (record.FieldType == kFieldTypeText)
     ShowValueEditor(record);

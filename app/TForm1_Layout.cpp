@@ -2,6 +2,7 @@
 // ArrangeControls applies the anchors whenever the client area changes size.
 #include <QFont>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeWidget>
 #include <algorithm>
@@ -19,12 +22,19 @@
 #include "TFieldColumns.h"
 #include "TFieldListModel.h"
 #include "TForm1.h"
+#include "TPageView.h"
 
 namespace {
 
-constexpr int kFormWidth = 615;
-constexpr int kFormHeight = 470;
-constexpr int kFormMinWidth = 270;
+// Tall enough for a page beside the list; the width follows the columns (PreferredSize).
+constexpr int kFormHeight = 760;
+// The smallest height at which the "Menu" panel stays above the status panel and the list and
+// the page keep a few rows.
+constexpr int kFormMinHeight = 360;
+constexpr int kTreeMinWidth = 120;
+constexpr int kListMinWidth = 160;
+// The page view's share of the preferred width: a letter page at about two thirds of its size.
+constexpr int kPageViewWidth = 520;
 
 constexpr int kMargin = 8;
 constexpr int kGap = 6;
@@ -70,7 +80,11 @@ void TForm1::BuildControls() {
   PathBox_ = new QLineEdit(this);
   PathBox_->setObjectName(QStringLiteral("PathBox"));
 
-  SubNameTree_ = new QTreeWidget(this);
+  // The tree and the value editor share one place, which the splitter moves and sizes.
+  TreePanel_ = new QWidget(this);
+  TreePanel_->setObjectName(QStringLiteral("TreePanel"));
+  TreePanel_->setMinimumWidth(kTreeMinWidth);
+  SubNameTree_ = new QTreeWidget(TreePanel_);
   SubNameTree_->setObjectName(QStringLiteral("SubNameTree"));
   SubNameTree_->setHeaderHidden(true);
   SubNameTree_->setColumnCount(1);
@@ -80,11 +94,30 @@ void TForm1::BuildControls() {
   BuildPopupMenu();
   BuildMenuPanel();
 
-  ValueEditor_ = new QPlainTextEdit(this);
+  ValueEditor_ = new QPlainTextEdit(TreePanel_);
   ValueEditor_->setObjectName(QStringLiteral("ValueEditor"));
   ValueEditor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   ValueEditor_->setTabChangesFocus(false);  // Tab goes into the value
   ValueEditor_->hide();
+  auto* treePlace = new QGridLayout(TreePanel_);
+  treePlace->setContentsMargins(0, 0, 0, 0);
+  treePlace->addWidget(SubNameTree_, 0, 0);
+  treePlace->addWidget(ValueEditor_, 0, 0);
+
+  PageView_ = new TPageView(this);
+  FieldList_->setMinimumWidth(kListMinWidth);
+  MainSplitter_ = new QSplitter(Qt::Horizontal, this);
+  MainSplitter_->setObjectName(QStringLiteral("MainSplitter"));
+  MainSplitter_->setHandleWidth(kGap);
+  MainSplitter_->setChildrenCollapsible(false);
+  MainSplitter_->addWidget(TreePanel_);
+  MainSplitter_->addWidget(FieldList_);
+  MainSplitter_->addWidget(PageView_);
+  // A larger window widens the list and the page; the tree keeps its width.
+  MainSplitter_->setStretchFactor(0, 0);
+  MainSplitter_->setStretchFactor(1, 1);
+  MainSplitter_->setStretchFactor(2, 1);
+  connect(MainSplitter_, &QSplitter::splitterMoved, this, [this] { SplitterMoved_ = true; });
 
   StatusPanel_ = new QFrame(this);
   StatusPanel_->setObjectName(QStringLiteral("StatusPanel"));
@@ -95,10 +128,41 @@ void TForm1::BuildControls() {
 
   AboutBalloon_ = new TAboutBalloon(QString::fromLatin1(kAboutTitle), QString::fromLatin1(kAboutText), this);
 
-  setMinimumWidth(kFormMinWidth);
-  resize(kFormWidth, kFormHeight);
+  // Nothing overlaps down to this size: the splitter's panes at their smallest, the "Menu"
+  // panel beside them.
+  setMinimumSize(kMargin + MainSplitter_->minimumSizeHint().width() + kGap + kMenuPanelWidth + kMenuPanelRightGap,
+                 kFormMinHeight);
+  QSize size = PreferredSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableGeometry().size());
+  resize(size.expandedTo(minimumSize()));
   CentreOnScreen();
   ArrangeControls();
+}
+
+// The list's width with every column in view (and a pixel or two to spare).
+int TForm1::ListWidthWanted() const {
+  return FieldList_->horizontalHeader()->length() + 2 * FieldList_->frameWidth() +
+         FieldList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FieldList_) + 2;
+}
+
+QSize TForm1::PreferredSize() const {
+  const int list = ListWidthWanted();
+  const int handles = 2 * MainSplitter_->handleWidth();
+  return {kMargin + kTreeWidth + list + kPageViewWidth + handles + kGap + kMenuPanelWidth + kMenuPanelRightGap,
+          kFormHeight};
+}
+
+void TForm1::DivideSplitter() {
+  const int list = ListWidthWanted();
+  const int pageMin = PageView_->minimumSizeHint().width();
+  const int room = MainSplitter_->width() - 2 * MainSplitter_->handleWidth();
+  const int tree = std::max(kTreeMinWidth, std::min(kTreeWidth, room - kListMinWidth - pageMin));
+  const int rest = room - tree;
+  // Short of room, the page keeps up to two fifths; the list's columns get the rest.
+  const int pageLeast = std::max(pageMin, std::min(kPageViewWidth, rest * 2 / 5));
+  const int page = std::max(pageLeast, std::min(rest - list, rest - kListMinWidth));
+  MainSplitter_->setSizes({tree, rest - page, page});
 }
 
 void TForm1::BuildFieldList() {
@@ -201,10 +265,9 @@ void TForm1::ArrangeControls() {
   MenuPanel_->setGeometry(menuLeft, kBandTop, kMenuPanelWidth, kMenuPanelHeight);
 
   const int listHeight = std::max(0, bottom - kControlsTop);
-  SubNameTree_->setGeometry(kMargin, kControlsTop, kTreeWidth, listHeight);
-  ValueEditor_->setGeometry(SubNameTree_->geometry());
-  const int listLeft = kMargin + kTreeWidth + kGap;
-  FieldList_->setGeometry(listLeft, kControlsTop, std::max(0, menuLeft - kGap - listLeft), listHeight);
+  MainSplitter_->setGeometry(kMargin, kControlsTop, std::max(0, menuLeft - kGap - kMargin), listHeight);
+  // The designed division holds until the user moves a splitter handle.
+  if (!SplitterMoved_) DivideSplitter();
 
   StatusPanel_->setGeometry(0, statusTop, w, kStatusHeight);
   StatusLabel_->setGeometry(kStatusLabelLeft, 0, std::max(0, w - 2 * kStatusLabelLeft), kStatusHeight);

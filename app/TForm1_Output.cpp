@@ -14,6 +14,7 @@
 #include "TForm1.h"
 #include "TFormDialogs.h"
 #include "TLibraryText.h"
+#include "TPageView.h"
 #include "TPreviewFile.h"
 #include "TTessoran.h"
 
@@ -79,6 +80,8 @@ bool TForm1::ApplyFields() {
   // Totals and the like follow the values they are computed from.
   if (valueChanged) CalculateFields(count);
   Table_.MarkApplied();
+  // The page shows the fields' new look.
+  if (changed) PageView_->DocumentChanged();
   return true;
 }
 

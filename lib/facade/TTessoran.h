@@ -254,6 +254,11 @@ class TTessoran {
   // The selected page as a picture of format kPreviewPng or kPreviewPpm; "" on failure. Sets the
   // last error to 0.
   std::string GetPagePreview(double resolution, int32_t format);
+  // Page page (1..PageCount) as GetPagePreview draws the selected page, without selecting it:
+  // the selected page stays, and no page takes the selected font into its resources as
+  // SelectPage would (a viewer shows pages without changing them). "" on failure or for no
+  // such page. Sets the last error to 0.
+  std::string GetPagePreviewOfPage(int32_t page, double resolution, int32_t format);
   // The selected page as a PNG file; 1, or 0 (the file is then left as it was).
   int32_t SavePagePreview(const std::string& fileName, double resolution);
   // The pages of pageList (a page list as ExtractPageRanges takes; "" every page) as PNG files

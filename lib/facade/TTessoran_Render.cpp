@@ -143,6 +143,17 @@ std::string TTessoran::GetPagePreview(double resolution, int32_t format) {
   });
 }
 
+std::string TTessoran::GetPagePreviewOfPage(int32_t page, double resolution, int32_t format) {
+  LastError_ = kErrorNone;
+  return Guarded(std::string(), [&]() -> std::string {
+    if ((format != kPreviewPng && format != kPreviewPpm) || page < 1) return {};
+    const std::shared_ptr<TPDFRenderSource> source = RenderSource();
+    TPDFRaster raster;
+    if (!source || !source->Render(page, resolution, raster)) return {};
+    return Picture(raster, format);
+  });
+}
+
 int32_t TTessoran::SavePagePreview(const std::string& fileName, double resolution) {
   return Guarded(0, [&] {
     const std::shared_ptr<TPDFRenderSource> source = RenderSource();

@@ -23,9 +23,11 @@ TEST(WindowTest, CaptionSizeAndPlace) {
   apptest::TScriptedDialogs dialogs;
   TForm1 form(&dialogs);
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Tarvex Form Filler"));
-  EXPECT_EQ(form.size(), QSize(615, 470));
-  EXPECT_EQ(form.minimumWidth(), 270);
+  // As large as every column and the page beside them want, within the screen.
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(form.size(), form.PreferredSize().boundedTo(screen.size()).expandedTo(form.minimumSize()));
+  EXPECT_GE(form.PreferredSize().width(), 615);
+  EXPECT_GE(form.PreferredSize().height(), 470);
   EXPECT_LE(std::abs(form.geometry().center().x() - screen.center().x()), 1);
   EXPECT_LE(std::abs(form.geometry().center().y() - screen.center().y()), 1);
   EXPECT_EQ(form.Library(), nullptr);  // no library object before the first Open
@@ -34,6 +36,9 @@ TEST(WindowTest, CaptionSizeAndPlace) {
 TEST(WindowTest, TopBandTreeAndStatus) {
   apptest::TScriptedDialogs dialogs;
   TForm1 form(&dialogs);
+  form.show();
+  form.resize(form.PreferredSize());
+  QApplication::processEvents();
   auto* label = form.findChild<QLabel*>(QStringLiteral("FileLabel"));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text(), QStringLiteral("PDF File:"));
@@ -115,22 +120,24 @@ TEST(WindowTest, ResizeKeepsPanelAtRightAndSizesPathBox) {
   apptest::TScriptedDialogs dialogs;
   TForm1 form(&dialogs);
   form.show();
-  for (const QSize size : {QSize(615, 470), QSize(900, 600), QSize(400, 300), QSize(270, 200)}) {
+  const auto inForm = [&](const QWidget* w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
+  for (const QSize size : {form.PreferredSize(), QSize(900, 600), form.minimumSize()}) {
     form.resize(size);
     QApplication::processEvents();
     ASSERT_EQ(form.size(), size);
     EXPECT_EQ(form.MenuPanel()->geometry().right() + 1, size.width() - 4) << size.width();
     EXPECT_EQ(form.PathBox()->width(), std::max(0, size.width() - 153 - 90)) << size.width();
-    // The list fills what the tree and the panel leave; the tree keeps its width.
-    EXPECT_EQ(form.SubNameTree()->width(), 214);
-    if (size.width() >= 615) {
-      EXPECT_LT(form.FieldList()->geometry().right(), form.MenuPanel()->x());
+    // The list and the page fill what the tree and the panel leave.
+    EXPECT_LT(inForm(form.FieldList()).right(), form.MenuPanel()->x());
+    EXPECT_EQ(inForm(form.FieldList()).bottom(), inForm(form.SubNameTree()).bottom());
+    EXPECT_LT(inForm(form.SubNameTree()).bottom(), form.StatusLabel()->parentWidget()->y());
+    // The tree keeps its width while the list and the page have room to give.
+    if (size.width() >= 900) {
+      EXPECT_EQ(form.SubNameTree()->width(), 214) << size.width();
     }
-    EXPECT_EQ(form.FieldList()->geometry().bottom(), form.SubNameTree()->geometry().bottom());
-    EXPECT_LT(form.SubNameTree()->geometry().bottom(), form.StatusLabel()->parentWidget()->y());
   }
   form.resize(100, 300);
-  EXPECT_EQ(form.width(), 270);  // minimum width
+  EXPECT_EQ(form.size(), form.minimumSize());
 }
 
 }  // namespace

@@ -102,6 +102,38 @@ TEST_F(RenderTest, PreviewShowsThePageAtItsResolution) {
   EXPECT_EQ(PngSize(testsupport::ReadFileBytes(Dir / "page.png")), (std::pair{100, 50}));
 }
 
+// A page other than the selected one, drawn without selecting it: a selected font is not entered
+// in its resources (SelectPage would enter it).
+TEST_F(RenderTest, AnyPageWithoutSelectingIt) {
+  ASSERT_EQ(Lib.LoadFromString(RedBoxFile()), 1);
+  ASSERT_EQ(Lib.NewPage(), 2);
+  ASSERT_EQ(Lib.SelectPage(2), 1);
+  ASSERT_NE(Lib.SelectFont(Lib.AddStandardFont(0)), 0);
+  const TPpm first = ParsePpm(Lib.GetPagePreviewOfPage(1, 100, TTessoran::kPreviewPpm));
+  ASSERT_EQ(first.Width, 278);
+  EXPECT_EQ(first.Pixel(20, 70), std::string("\xff\x00\x00", 3));
+  const TPpm second = ParsePpm(Lib.GetPagePreviewOfPage(2, 100, TTessoran::kPreviewPpm));
+  ASSERT_EQ(second.Width, 278);
+  EXPECT_EQ(second.Pixel(20, 70), std::string("\xff\xff\xff", 3));
+  EXPECT_TRUE(IsPng(Lib.GetPagePreviewOfPage(1, 72, TTessoran::kPreviewPng)));
+  for (const int32_t page : {0, -1, 3})
+    EXPECT_EQ(Lib.GetPagePreviewOfPage(page, 72, TTessoran::kPreviewPpm), "") << page;
+  EXPECT_EQ(Lib.GetPagePreviewOfPage(1, 72, 2), "");
+  EXPECT_EQ(Lib.SelectedPage(), 2);
+
+  TTessoran blank;
+  ASSERT_EQ(blank.NewPage(), 2);
+  ASSERT_EQ(blank.SelectPage(2), 1);
+  ASSERT_NE(blank.SelectFont(blank.AddStandardFont(0)), 0);
+  EXPECT_FALSE(blank.GetPagePreviewOfPage(1, 72, TTessoran::kPreviewPpm).empty());
+  TTessoran saved;
+  ASSERT_EQ(saved.LoadFromString(blank.SaveToString()), 1);
+  ASSERT_EQ(saved.SelectPage(1), 1);
+  EXPECT_EQ(saved.HasFontResources(), 0);
+  ASSERT_EQ(saved.SelectPage(2), 1);
+  EXPECT_EQ(saved.HasFontResources(), 1);
+}
+
 TEST_F(RenderTest, BadResolutionsAndFormatsGiveNothing) {
   ASSERT_EQ(Lib.LoadFromString(RedBoxFile()), 1);
   for (const auto& [dpi, format] :
