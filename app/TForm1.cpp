@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "TFormDialogs.h"
@@ -40,6 +41,7 @@ TForm1::TForm1(TFormDialogs* dialogs, QWidget* parent) : QWidget(parent) {
     if (index.isValid()) FieldList_->selectRow(index.row());
     PopupMenu_->popup(FieldList_->viewport()->mapToGlobal(at));
   });
+  BuildHabits();
 }
 
 // The library object and all its documents go with the window.

@@ -41,12 +41,13 @@ QStringList FileFilterPatterns(const QString& toolkitFilter) {
   return parts.size() >= 2 ? PatternsOf(parts[1]) : QStringList();
 }
 
-QString TQtFormDialogs::OpenFileName(QWidget* owner, const QString& toolkitFilter) {
-  return QFileDialog::getOpenFileName(owner, QString(), QString(), QtFileFilter(toolkitFilter));
+QString TQtFormDialogs::OpenFileName(QWidget* owner, const QString& toolkitFilter, const QString& startFolder) {
+  return QFileDialog::getOpenFileName(owner, QString(), startFolder, QtFileFilter(toolkitFilter));
 }
 
-QString TQtFormDialogs::SaveFileName(QWidget* owner, const QString& toolkitFilter, const QString& defaultSuffix) {
-  QFileDialog dialog(owner, QString(), QString(), QtFileFilter(toolkitFilter));
+QString TQtFormDialogs::SaveFileName(QWidget* owner, const QString& toolkitFilter, const QString& defaultSuffix,
+                                     const QString& suggestedPath) {
+  QFileDialog dialog(owner, QString(), suggestedPath, QtFileFilter(toolkitFilter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(defaultSuffix);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -84,4 +85,16 @@ bool TQtFormDialogs::PasswordBox(QWidget* owner, const QString& caption, const Q
 
 bool TQtFormDialogs::ShellOpen(QWidget* owner, const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+TUnsavedChoice TQtFormDialogs::AskUnsaved(QWidget* owner, const QString& documentName) {
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
+                  QString::fromLatin1(kUnsavedQuestion).arg(documentName),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+  box.setDefaultButton(QMessageBox::Save);
+  switch (box.exec()) {
+    case QMessageBox::Save: return TUnsavedChoice::Save;
+    case QMessageBox::Discard: return TUnsavedChoice::Discard;
+    default: return TUnsavedChoice::Cancel;
+  }
 }

@@ -14,6 +14,8 @@
 #include <string>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include "TFieldListModel.h"
 #include "TForm1.h"
@@ -41,13 +43,14 @@ fs::path Form4096() {
 class TSilentDialogs : public TFormDialogs {
  public:
   int Messages = 0;
-  QString OpenFileName(QWidget*, const QString&) override { return {}; }
-  QString SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+  QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+  QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
   void ShowMessage(QWidget*, const QString&) override { ++Messages; }
   QString InputBox(QWidget*, const QString&, const QString&, const QString& d) override { return d; }
   bool ChooseColor(QWidget*, int32_t&) override { return false; }
   bool PasswordBox(QWidget*, const QString&, const QString&, QString&) override { return false; }
   bool ShellOpen(QWidget*, const QString&) override { return false; }
+  TUnsavedChoice AskUnsaved(QWidget*, const QString&) override { return TUnsavedChoice::Discard; }
 };
 
 void BM_OpenForm4096(benchmark::State& state) {
@@ -100,6 +103,9 @@ BENCHMARK(BM_ShowVisibleItem4096)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The window keeps recent files in the settings: the user's stay untouched.
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
