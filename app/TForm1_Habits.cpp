@@ -316,9 +316,11 @@ void TForm1::RecordEdit(int32_t index, const TFieldRecord& before, bool typing) 
     record.TextSize = parts.TextSize;
     record.Color = parts.Color;
     Replaying_ = true;
-    // The user sees which field went back.
+    // The user sees which field went back, and keeps typing where the keyboard was.
+    const QWidget* had = focusWidget();
     SelectField(field);
     ShowRecord(field);
+    if (had == ValueEditor_ || had == SubNameTree_) FocusSelection(false);
     Replaying_ = false;
     UpdateTitle();
   };
