@@ -543,7 +543,9 @@ void TForm1::SizeColumns() {
     if (FieldList_->isColumnHidden(c)) continue;
     FieldList_->resizeColumnToContents(c);
     const int most = c == kColumnTitle ? kMaxTitleWidth : c == kColumnValue ? kMaxValueWidth : kMaxOtherWidth;
-    if (FieldList_->columnWidth(c) > most) FieldList_->setColumnWidth(c, most);
+    // Values grow while the user types: their column keeps at least its usual width.
+    const int least = c == kColumnValue ? kFieldColumns[static_cast<size_t>(c)].Width : 0;
+    FieldList_->setColumnWidth(c, std::clamp(FieldList_->columnWidth(c), least, most));
   }
 }
 

@@ -128,6 +128,11 @@ TEST_F(WindowHabitsTest, EnterCommitsAOneLineValue) {
     EXPECT_EQ(Record(c.Field).Value, QString::fromLatin1(c.Value)) << c.Value;
     Form.UndoEdit();
   }
+  // Ctrl+Tab types the Tab character that Tab no longer does.
+  Click(kNotes);
+  QTest::keyClick(Form.ValueEditor(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(Record(kNotes).Value, QStringLiteral("x\t"));
+  EXPECT_EQ(SelectedField(), kNotes);
   // The typing before Enter and after it are two edits.
   Click(kName);
   QTest::keyClicks(Form.ValueEditor(), QStringLiteral("xy"));
