@@ -47,7 +47,9 @@ void TForm1::ValueEditorChange() {
   // The raw text: the plain text would turn non-breaking spaces into spaces.
   const QString raw = ValueEditor_->document()->toRawText();
   // A read-only field keeps its value whatever reaches the editor.
-  if (ValueEditor_->isReadOnly() && EditorTextToValue(raw, record->Value) != record->Value) {
+  const bool readOnly =
+      static_cast<size_t>(index) <= Traits_.size() && Traits_[static_cast<size_t>(index - 1)].ReadOnly;
+  if (readOnly && EditorTextToValue(raw, record->Value) != record->Value) {
     const QSignalBlocker quiet(ValueEditor_);
     ValueEditor_->setPlainText(record->Value);
     RefuseReadOnly(index);

@@ -327,6 +327,12 @@ TEST_F(WindowHabitsTest, FieldsThatLimitOrRefuseTyping) {
   EXPECT_TRUE(Dialogs.InputCaptions.isEmpty());
   EXPECT_EQ(Form.StatusLabel()->text(), refused);
   EXPECT_EQ(Form.EditStack()->count(), 1);
+  // The next field that may change takes its value again.
+  Click(kSize);
+  Dialogs.InputAnswers.push_back(QStringLiteral("l"));
+  Form.EditClick();
+  EXPECT_EQ(Record(kSize).Value, QStringLiteral("l"));
+  EXPECT_EQ(Shown(kSize, kColumnValue).toString(), QStringLiteral("Large"));
 }
 
 // What the list shows: a choice's display text, line ends as a mark, descriptions and whole
