@@ -79,6 +79,9 @@ bool TForm1::OpenFile(const QString& path) {
   }
   StatusLabel_->setText(QString::number(count) + QString::fromLatin1(kFieldsFoundText));
   ReadFields(count, false);
+  // The keyboard goes to the first row's editor or tree, else to the list.
+  FieldList_->setFocus();
+  FocusSelection(false);
   return true;
 }
 

@@ -95,6 +95,12 @@ class WindowHabitsTest : public apptest::TWindowTest {
 };
 
 TEST_F(WindowHabitsTest, SelectingARowPutsTheKeyboardInItsEditor) {
+  // Open selects the first row, and the keyboard is there.
+  EXPECT_EQ(SelectedField(), kName);
+  EXPECT_EQ(Focus(), Form.ValueEditor());
+  Click(kNotes);
+  EXPECT_EQ(Form.ValueEditor()->toPlainText(), QStringLiteral("x"));
+  EXPECT_EQ(Form.ValueEditor()->textCursor().position(), 1);  // typing goes on at the end
   Click(kName);
   EXPECT_EQ(Focus(), Form.ValueEditor());
   Click(kChoice);
