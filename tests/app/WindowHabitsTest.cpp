@@ -404,4 +404,28 @@ TEST_F(WindowHabitsTest, PreviewFolderOfTheRunAndNoViewer) {
   EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+// The desktop's dialogs: the "open" verb reports whether a program took the file, also when
+// the opener itself starts but finds no program for PDF files.
+TEST(DesktopOpenerTest, ShellOpenSaysWhetherAProgramTookTheFile) {
+  const fs::path dir = apptest::ScratchFolder("opener");
+  const QString file = apptest::WriteFile(dir / "shown.pdf", "%PDF-1.4");
+  const QByteArray path = qgetenv("PATH");
+  const struct {
+    const char* Script;
+    bool Opened;
+  } cases[] = {{"exit 0", true},    // handed to the desktop
+               {"exit 3", false},   // no program for the type
+               {"sleep 3", true}};  // runs the viewer itself
+  for (const auto& c : cases) {
+    const fs::path opener = dir / "xdg-open";
+    testsupport::WriteFileBytes(opener, std::string("#!/bin/sh\n") + c.Script + "\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    qputenv("PATH", QByteArray(dir.c_str()) + ':' + path);
+    TQtFormDialogs dialogs;
+    EXPECT_EQ(dialogs.ShellOpen(nullptr, file), c.Opened) << c.Script;
+    qputenv("PATH", path);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
