@@ -18,6 +18,15 @@ TFieldTraits ReadFieldTraits(TTessoran& library, int32_t index, const TFieldReco
   t.KidCount = library.GetFormFieldKidCount(index);
   t.HasParent = library.FormFieldHasParent(index) != 0;
   if (record.FieldType == kFieldTypeText) t.Multiline = library.GetFormFieldTextFlags(index, kTextFlagMultiline) != 0;
+  t.TabPage = record.Page > 0 ? record.Page : 0;
+  t.TabPosition = record.Page > 0 ? record.TabOrder : 0;
+  const bool buttons = record.FieldType == kFieldTypeCheckBox || record.FieldType == kFieldTypeRadioButton;
+  for (int32_t sub = 1; buttons && t.TabPage == 0 && sub <= record.SubCount; ++sub) {
+    const int32_t widget = library.GetFormFieldSubTempIndex(index, sub);
+    if (widget == 0) continue;
+    t.TabPage = std::max(library.GetFormFieldPage(widget), 0);
+    if (t.TabPage > 0) t.TabPosition = library.GetFormFieldTabOrder(widget);
+  }
   if (record.FieldType == kFieldTypeChoice) {
     for (int32_t sub = 1; sub <= record.SubCount; ++sub) {
       t.OptionValues.append(FromLibraryText(library.GetFormFieldSubName(index, sub)));
@@ -54,4 +63,15 @@ std::vector<int32_t> FoldFields(const TFieldTable& table, const std::vector<TFie
     }
   }
   return fold;
+}
+
+void TabPlacesFromWidgets(const std::vector<int32_t>& fold, std::vector<TFieldTraits>& traits) {
+  for (size_t i = 0; i < fold.size() && i < traits.size(); ++i) {
+    const int32_t owner = fold[i];
+    if (owner <= 0 || static_cast<size_t>(owner) > traits.size()) continue;
+    TFieldTraits& field = traits[static_cast<size_t>(owner - 1)];
+    if (field.TabPage != 0 || traits[i].TabPage == 0) continue;
+    field.TabPage = traits[i].TabPage;
+    field.TabPosition = traits[i].TabPosition;
+  }
 }

@@ -20,6 +20,10 @@ struct TFieldTraits {
   bool HasParent = false;    // reached through a parent's /Kids
   QStringList OptionValues;  // a choice field's options: export values...
   QStringList OptionTexts;   // ...and what a person reads for each
+  // Where Tab finds the field: its page and position in the page's annotations; a radio
+  // group or check box without a widget of its own takes its first widget's (0 when unknown).
+  int32_t TabPage = 0;
+  int32_t TabPosition = 0;
 };
 
 TFieldTraits ReadFieldTraits(TTessoran& library, int32_t index, const TFieldRecord& record);
@@ -33,3 +37,6 @@ constexpr int32_t kFoldedContainer = -1;
 // container, or the index of the field a widget kid repeats (same type, untitled, reached
 // through that field's /Kids), whose row stands for it.
 std::vector<int32_t> FoldFields(const TFieldTable& table, const std::vector<TFieldTraits>& traits);
+// A field without a place for Tab of its own (one whose widgets are kids) takes its first
+// folded widget's.
+void TabPlacesFromWidgets(const std::vector<int32_t>& fold, std::vector<TFieldTraits>& traits);

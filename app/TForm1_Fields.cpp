@@ -105,6 +105,7 @@ void TForm1::ReadFields(int32_t count, bool visibleOnly) {
   // The records now say what the document says: nothing is left to apply.
   Table_.MarkApplied();
   Fold_ = FoldFields(Table_, Traits_);
+  TabPlacesFromWidgets(Fold_, Traits_);
   VisibleOnly_ = visibleOnly;
   EditStack_->clear();
   Rebuilding_ = false;

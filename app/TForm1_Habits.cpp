@@ -22,7 +22,7 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <functional>
 #include <tuple>
 
@@ -406,7 +406,11 @@ void TForm1::MoveToField(int step) {
     if (!Table_.Contains(index)) continue;
     const TFieldRecord& r = Table_.Record(index);
     if (r.FieldType != kFieldTypeText && r.SubCount <= 0) continue;
-    order.emplace_back(r.Page > 0 ? r.Page : INT32_MAX, r.TabOrder, row);
+    const bool placed =
+        static_cast<size_t>(index) <= Traits_.size() && Traits_[static_cast<size_t>(index - 1)].TabPage > 0;
+    const TFieldTraits none;
+    const TFieldTraits& t = placed ? Traits_[static_cast<size_t>(index - 1)] : none;
+    order.emplace_back(placed ? t.TabPage : INT32_MAX, t.TabPosition, row);
   }
   if (order.empty()) return;
   std::sort(order.begin(), order.end());

@@ -151,7 +151,8 @@ TEST_F(WindowHabitsTest, EnterCommitsAOneLineValue) {
 
 TEST_F(WindowHabitsTest, TabFollowsTheFormsTabOrder) {
   Click(kNotes);
-  const int32_t forward[] = {kName, kLocked, kSize, kInner, kChoice, kTwice, kNotes};
+  // Choice and Twice have no widget of their own: their first widget's place counts.
+  const int32_t forward[] = {kName, kLocked, kSize, kChoice, kInner, kTwice, kNotes};
   for (const int32_t field : forward) {
     QTest::keyClick(Focus(), Qt::Key_Tab);
     EXPECT_EQ(SelectedField(), field);
@@ -162,7 +163,7 @@ TEST_F(WindowHabitsTest, TabFollowsTheFormsTabOrder) {
   QTest::keyClick(Focus(), Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(SelectedField(), kTwice);
   QTest::keyClick(Focus(), Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(SelectedField(), kChoice);
+  EXPECT_EQ(SelectedField(), kInner);
 }
 
 TEST_F(WindowHabitsTest, UndoAndRedoAcrossTwoFields) {
