@@ -68,7 +68,7 @@ inline constexpr const char* kFilledSuffix = "-filled";
 inline constexpr const char* kReadOnlyNote = "\"%1\" is read-only: its value cannot be changed.";
 inline constexpr const char* kMaxLengthNote = "\"%1\" takes at most %2 characters.";
 // The popup menu's toggle between the rows a person fills in and every entry of the form.
-inline constexpr const char* kMenuShowAll = "Show &All Fields";
+inline constexpr const char* kMenuShowAll = "&Show All Fields";
 inline constexpr const char* kRecentTip = "Recent files";
 inline constexpr const char* kNoRecentFiles = "(no recent files)";
 // Shown in the list for every line end of a value.

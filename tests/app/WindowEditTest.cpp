@@ -182,7 +182,7 @@ TEST_F(WindowEditTest, PopupChecksTheRecordsAlignment) {
   QStringList captions;
   for (QAction* action : Form.PopupMenu()->actions()) captions.append(action->text());
   EXPECT_EQ(captions, (QStringList{"&Edit", "&Alignment", "&Font Size", "&Color", "", "Let the &Viewer Draw Fields",
-                                   "Show &All Fields"}));
+                                   "&Show All Fields"}));
   QStringList alignments;
   for (QAction* action : apptest::MenuAction(Form.PopupMenu(), "&Alignment")->menu()->actions())
     alignments.append(action->text());
