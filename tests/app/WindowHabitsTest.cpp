@@ -375,6 +375,11 @@ TEST_F(WindowHabitsTest, ListShowsWhatAPersonFillsIn) {
   EXPECT_EQ(Record(kNotes).Value, QStringLiteral("x\ny"));  // the edit survives the refill
   Form.ShowAllAction()->setChecked(false);
   EXPECT_EQ(Form.ListModel()->RowCount(), 7);
+  // Show visible item folds the same rows.
+  Dialogs.UnsavedAnswers.push_back(TUnsavedChoice::Discard);
+  Form.ShowVisibleItemClick();
+  EXPECT_EQ(Column(Form, kColumnTitle),
+            (QStringList{"Name", "Notes", "Locked", "Size", "Choice", "group.inner", "Twice"}));
 }
 
 // An installed program previews into a folder of its own run; the files go with the window,
