@@ -118,8 +118,9 @@ class TForm1 : public QWidget {
   void UndoEdit();
   void RedoEdit();
   QUndoStack* EditStack() const { return EditStack_; }
-  // Tab, Shift+Tab: the next or previous field that takes a value, in the form's tab order.
-  void MoveToField(int step);
+  // Tab, Shift+Tab: the next or previous field that takes a value, in the form's tab order;
+  // false when no row takes one.
+  bool MoveToField(int step);
   // Enter in a one-line value: the typing so far is one edit; the next keys start another.
   void CommitTyping();
   // The folder of this run that Preview writes into when the program's folder takes no files;

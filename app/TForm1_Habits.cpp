@@ -398,7 +398,7 @@ bool TForm1::SelectField(int32_t index) {
   return true;
 }
 
-void TForm1::MoveToField(int step) {
+bool TForm1::MoveToField(int step) {
   // Rows that take a value, in the order of the form: page, then tab order.
   std::vector<std::tuple<int32_t, int32_t, int>> order;
   for (int row = 0; row < ListModel_->RowCount(); ++row) {
@@ -412,7 +412,7 @@ void TForm1::MoveToField(int step) {
     const TFieldTraits& t = placed ? Traits_[static_cast<size_t>(index - 1)] : none;
     order.emplace_back(placed ? t.TabPage : INT32_MAX, t.TabPosition, row);
   }
-  if (order.empty()) return;
+  if (order.empty()) return false;
   std::sort(order.begin(), order.end());
   const int n = static_cast<int>(order.size());
   const int selected = SelectedRow();
@@ -425,6 +425,7 @@ void TForm1::MoveToField(int step) {
   FieldList_->selectRow(row);
   FieldList_->scrollTo(ListModel_->index(row, 0));
   FocusSelection(true);
+  return true;
 }
 
 void TForm1::FocusSelection(bool selectAll) {
@@ -462,10 +463,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (type != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   const bool control = key->modifiers() & Qt::ControlModifier;
   if ((key->key() == Qt::Key_Tab && !control) || key->key() == Qt::Key_Backtab) {
-    if (watched == ValueEditor_ || watched == SubNameTree_ || watched == FieldList_) {
-      MoveToField(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1);
+    // Without a field to go to, Tab leaves for the next control as usual.
+    if ((watched == ValueEditor_ || watched == SubNameTree_ || watched == FieldList_) &&
+        MoveToField(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1))
       return true;
-    }
   }
   if (watched == ValueEditor_) {
     const int32_t index = ListModel_->FieldIndexAt(SelectedRow());
