@@ -296,6 +296,11 @@ TEST_F(WindowHabitsTest, TitleSaveFeedbackAndRecentFiles) {
   TTessoran saved;
   ASSERT_EQ(saved.LoadFromFile(filled.toStdString()), 1);
   EXPECT_EQ(saved.GetFormFieldValueByTitle("Name"), "abcd");
+  // Ctrl+P previews.
+  Form.SetProgramFolder(QString::fromStdString(Dir.string()));
+  QTest::keyClick(Focus(), Qt::Key_P, Qt::ControlModifier);
+  ASSERT_EQ(Dialogs.ShellOpened.size(), 1);
+  EXPECT_EQ(QFileInfo(Dialogs.ShellOpened[0]).absolutePath(), QString::fromStdString(Dir.string()));
   // Ctrl+Shift+S asks again, and the Open dialog starts in the document's folder.
   QTest::keyClick(Focus(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Dialogs.SaveSuggestions.size(), 2);
