@@ -142,9 +142,16 @@ void TForm1::BuildHabits() {
     connect(action, &QAction::triggered, this, handler);
   };
   shortcut({QKeySequence(Qt::CTRL | Qt::Key_O)}, "OpenKey", [this] { OpenClick(); });
-  shortcut({QKeySequence(Qt::CTRL | Qt::Key_S)}, "SaveKey", [this] { SaveToCurrent(); });
-  shortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, "SaveAsKey", [this] { SaveAsClick(); });
-  shortcut({QKeySequence(Qt::CTRL | Qt::Key_P)}, "PreviewKey", [this] { PreviewClick(); });
+  // Save and Preview wait for a document, as their buttons do.
+  shortcut({QKeySequence(Qt::CTRL | Qt::Key_S)}, "SaveKey", [this] {
+    if (SaveButton_->isEnabled()) SaveToCurrent();
+  });
+  shortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, "SaveAsKey", [this] {
+    if (SaveButton_->isEnabled()) SaveAsClick();
+  });
+  shortcut({QKeySequence(Qt::CTRL | Qt::Key_P)}, "PreviewKey", [this] {
+    if (PreviewButton_->isEnabled()) PreviewClick();
+  });
   shortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}, "UndoKey", [this] { UndoEdit(); });
   shortcut({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}, "RedoKey",
            [this] { RedoEdit(); });
