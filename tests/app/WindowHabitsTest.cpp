@@ -227,7 +227,7 @@ TEST_F(WindowHabitsTest, UnsavedEditsAreNotLostSilently) {
     auto form = std::make_unique<TForm1>(&dialogs);
     form->show();
     ASSERT_TRUE(form->OpenFile(Path));
-    form->FieldList()->selectRow(RowOf(kName));
+    ASSERT_TRUE(form->SelectField(kName));
     form->ValueEditor()->setFocus();
     form->ValueEditor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(form->ValueEditor(), QStringLiteral("Z"));
