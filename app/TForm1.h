@@ -132,6 +132,9 @@ class TForm1 : public QWidget {
   // The recent files, newest first, as kept in the settings.
   QStringList RecentFiles() const;
   const std::vector<TFieldTraits>& Traits() const { return Traits_; }
+  // FoldFields of the table: which rows stand for which widgets (a page view finds a field's
+  // rectangles on its folded widgets).
+  const std::vector<int32_t>& Folds() const { return Fold_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

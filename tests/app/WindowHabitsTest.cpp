@@ -369,6 +369,7 @@ TEST_F(WindowHabitsTest, ListShowsWhatAPersonFillsIn) {
   QTest::keyClicks(Form.ValueEditor(), QStringLiteral("y"));
   EXPECT_EQ(Shown(kNotes, kColumnValue).toString(), QStringLiteral("x\u23CEy"));
 
+  EXPECT_EQ(Form.Folds(), (std::vector<int32_t>{0, 0, 0, 0, 0, kFoldedContainer, 0, 0, kTwice, kTwice}));
   // A widget folded into its field selects its field's row.
   EXPECT_TRUE(Form.SelectField(kTwiceWidget2));
   EXPECT_EQ(SelectedField(), kTwice);
