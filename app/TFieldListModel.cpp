@@ -35,8 +35,13 @@ int TFieldListModel::rowCount(const QModelIndex& parent) const { return parent.i
 int TFieldListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
 QVariant TFieldListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || role != Qt::DisplayRole) return {};
-  return Cell(index.row(), index.column());
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+  const QString cell = Cell(index.row(), index.column());
+  if (Presenter_) {
+    QVariant shown = Presenter_(FieldIndexAt(index.row()), index.column(), role, cell);
+    if (shown.isValid()) return shown;
+  }
+  return role == Qt::DisplayRole ? QVariant(cell) : QVariant();
 }
 
 QVariant TFieldListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -29,6 +30,10 @@ class TFieldListModel : public QAbstractTableModel {
   int32_t FieldIndexAt(int row) const;
   QString Cell(int row, int column) const;
   void SetCell(int row, int column, const QString& text);
+  // What a cell shows or tells (display text, tool tip) when it is more than the cell's text;
+  // an invalid answer keeps the cell's text. The cell texts stay what the commands set.
+  using TPresenter = std::function<QVariant(int32_t fieldIndex, int column, int role, const QString& cell)>;
+  void SetPresenter(TPresenter presenter) { Presenter_ = std::move(presenter); }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -37,4 +42,5 @@ class TFieldListModel : public QAbstractTableModel {
 
  private:
   std::vector<TFieldRow> Rows_;
+  TPresenter Presenter_;
 };

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "TFieldListModel.h"
@@ -45,6 +46,7 @@ TForm1::TForm1(TFormDialogs* dialogs, QWidget* parent) : QWidget(parent) {
   connect(PageView_, &TPageView::FieldClicked, this, &TForm1::PageFieldClick);
   // A list read again has no row selected: no field is marked on the page.
   connect(ListModel_, &QAbstractItemModel::modelReset, PageView_, [this] { PageView_->ShowField(0); });
+  BuildHabits();
 }
 
 // The library object and all its documents go with the window.

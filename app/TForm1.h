@@ -12,10 +12,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QWidget>
 
 #include "TFieldTable.h"
+#include "TFieldTraits.h"
 #include "TFormTexts.h"
 
 class QAction;
@@ -27,7 +29,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTableView;
+class QTemporaryDir;
+class QToolButton;
 class QTreeWidget;
+class QUndoStack;
 class TAboutBalloon;
 class TFieldListModel;
 class TFormDialogs;
@@ -112,8 +117,42 @@ class TForm1 : public QWidget {
   // typing.
   void PageFieldClick(int32_t index);
 
+  // TForm1_Habits.cpp: the keyboard, the edit stack, unsaved changes and recent files.
+  // Selects the row of field index (the row of its field for a folded widget) and scrolls to
+  // it; false when no row stands for it.
+  bool SelectField(int32_t index);
+  // The user's edits are not all in a saved file (the title shows "*").
+  bool HasUnsavedChanges() const;
+  // Ctrl+S: writes the file saved last in this run again, else asks like Save. True when saved.
+  bool SaveToCurrent();
+  // Ctrl+Shift+S: always asks for the file (as the Save button does). True when saved.
+  bool SaveAsClick();
+  // Ctrl+Z, Ctrl+Y: the edits of every field, latest first; emptied by Open.
+  void UndoEdit();
+  void RedoEdit();
+  QUndoStack* EditStack() const { return EditStack_; }
+  // Tab, Shift+Tab: the next or previous field that takes a value, in the form's tab order;
+  // false when no row takes one.
+  bool MoveToField(int step);
+  // Enter in a one-line value: the typing so far is one edit; the next keys start another.
+  void CommitTyping();
+  // The folder of this run that Preview writes into when the program's folder takes no files;
+  // removed with its files when the window goes. Empty before the first such Preview.
+  QString PrivatePreviewFolder() const;
+  // Checked: every entry of the field tree has a row (containers and widgets too).
+  QAction* ShowAllAction() const { return ShowAllAction_; }
+  QMenu* RecentMenu() const { return RecentMenu_; }
+  // The recent files, newest first, as kept in the settings.
+  QStringList RecentFiles() const;
+  const std::vector<TFieldTraits>& Traits() const { return Traits_; }
+  // FoldFields of the table: which rows stand for which widgets (a page view finds a field's
+  // rectangles on its folded widgets).
+  const std::vector<int32_t>& Folds() const { return Fold_; }
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // TForm1_Layout.cpp
@@ -153,6 +192,36 @@ class TForm1 : public QWidget {
   // The apply step, then the document written to path; false with a message when not written.
   bool WriteDocument(const QString& path);
 
+  // TForm1_Habits.cpp
+  void BuildHabits();
+  void UpdateTitle();
+  // Asks Save / Discard / Cancel when changes would be lost (only edits not yet applied, when
+  // tableOnly); true when the caller may go on.
+  bool ConfirmDiscard(bool tableOnly);
+  // An edit of field index's record, before being its state beforehand; typing merges.
+  void RecordEdit(int32_t index, const TFieldRecord& before, bool typing = false);
+  // Shows the record of field index in its row, the editor and the tree.
+  void ShowRecord(int32_t index);
+  void MarkSubNames();
+  // The value editor or the sub-name tree of the selected row takes the keyboard.
+  void FocusSelection(bool selectAll);
+  // The rows of the table as it stands: visible ones only after Show visible item, folded
+  // unless "show all"; then the row of keepIndex, or the first, selected.
+  void ListRows(int32_t keepIndex);
+  bool TableEdited() const;
+  bool SaveTo(const QString& path);
+  QString SuggestedSavePath() const;
+  void AddRecentFile(const QString& path);
+  void FillRecentMenu();
+  void OpenRecent(const QString& path);
+  bool RefuseReadOnly(int32_t index);
+  void Note(const QString& text);
+  QVariant Present(int32_t index, int column, int role, const QString& cell) const;
+  void SizeColumns();
+  QString OpenStartFolder() const;
+  // The private preview folder, made at its first use; empty with a message when it cannot be.
+  QString MakePrivatePreviewFolder();
+
   std::unique_ptr<TFormDialogs> OwnDialogs_;
   TFormDialogs* Dialogs_ = nullptr;  // OwnDialogs_ or the caller's
   std::unique_ptr<TTessoran> Library_;
@@ -161,6 +230,16 @@ class TForm1 : public QWidget {
   int32_t TreeFieldIndex_ = 0;  // the field whose sub-names the tree shows
   QString ProgramFolder_;
   QString LastPreviewFile_;
+  std::vector<TFieldTraits> Traits_;  // element i - 1 for field i
+  std::vector<int32_t> Fold_;         // FoldFields of the table
+  bool VisibleOnly_ = false;          // the list was last filled by Show visible item
+  QUndoStack* EditStack_ = nullptr;
+  int TypingGroup_ = 0;           // typing merges into one edit within a group
+  bool Replaying_ = false;        // an undo or redo sets the records
+  bool DocumentChanged_ = false;  // the library's document holds applied, unsaved edits
+  QString DocumentPath_;          // the file opened or saved last
+  QString SavedPath_;             // the file saved last in this run
+  std::unique_ptr<QTemporaryDir> PreviewDir_;
 
   // Controls, owned by the window through Qt's parent chain.
   QLabel* FileLabel_ = nullptr;
@@ -190,4 +269,7 @@ class TForm1 : public QWidget {
   QWidget* TreePanel_ = nullptr;  // the tree and the value editor over it
   TPageView* PageView_ = nullptr;
   bool SplitterMoved_ = false;  // the user divided the splitter
+  QAction* ShowAllAction_ = nullptr;
+  QToolButton* RecentButton_ = nullptr;
+  QMenu* RecentMenu_ = nullptr;
 };

@@ -43,23 +43,37 @@ void TForm1::ValueEditorChange() {
   int row = -1;
   TFieldRecord* record = SelectedRecord(row);
   if (!record) return;
+  const int32_t index = ListModel_->FieldIndexAt(row);
   // The raw text: the plain text would turn non-breaking spaces into spaces.
   const QString raw = ValueEditor_->document()->toRawText();
+  // A read-only field keeps its value whatever reaches the editor.
+  const bool readOnly =
+      static_cast<size_t>(index) <= Traits_.size() && Traits_[static_cast<size_t>(index - 1)].ReadOnly;
+  if (readOnly && EditorTextToValue(raw, record->Value) != record->Value) {
+    const QSignalBlocker quiet(ValueEditor_);
+    ValueEditor_->setPlainText(record->Value);
+    RefuseReadOnly(index);
+    return;
+  }
   // A field with a maximum length takes no more characters (typed or pasted).
   const QString text = WithinMaxLength(raw, record->MaxLength);
   if (text != raw) {
     const QSignalBlocker quiet(ValueEditor_);
     ValueEditor_->setPlainText(text);
     ValueEditor_->moveCursor(QTextCursor::End);
+    Note(QString::fromLatin1(kMaxLengthNote).arg(record->Title).arg(record->MaxLength));
   }
+  const TFieldRecord before = *record;
   record->Value = EditorTextToValue(text, record->Value);
   ListModel_->SetCell(row, kColumnValue, record->Value);
+  if (record->Value != before.Value) RecordEdit(index, before, true);
 }
 
 void TForm1::EditClick() {
   int row = -1;
   TFieldRecord* record = SelectedRecord(row);
-  if (!record) return;
+  if (!record || RefuseReadOnly(ListModel_->FieldIndexAt(row))) return;
+  ++TypingGroup_;  // the box's answer is an edit of its own
   const QString text = Dialogs_->InputBox(this, QString::fromLatin1(kEditCaption) + record->Title, record->Title,
                                           ListModel_->Cell(row, kColumnValue));
   {
@@ -68,6 +82,7 @@ void TForm1::EditClick() {
   }
   // Stored through the editor's change step, also when the editor already showed this text.
   ValueEditorChange();
+  ++TypingGroup_;
 }
 
 void TForm1::PopupMenuPopup() {
@@ -83,8 +98,10 @@ void TForm1::AlignmentClick(int32_t alignment) {
   int row = -1;
   TFieldRecord* record = SelectedRecord(row);
   if (!record) return;
+  const TFieldRecord before = *record;
   record->Alignment = alignment;
   ListModel_->SetCell(row, kColumnAlignment, AlignmentText(alignment));
+  if (record->Alignment != before.Alignment) RecordEdit(ListModel_->FieldIndexAt(row), before);
 }
 
 void TForm1::FontSizeClick() {
@@ -100,8 +117,10 @@ void TForm1::FontSizeClick() {
     Dialogs_->ShowMessage(this, u'"' + text + u'"' + QString::fromLatin1(kNotAFontSize));
     return;
   }
+  const TFieldRecord before = *record;
   record->TextSize = size;
   ListModel_->SetCell(row, kColumnFontSize, FormatGeneral(size, SystemDecimalPoint()));
+  if (record->TextSize != before.TextSize) RecordEdit(ListModel_->FieldIndexAt(row), before);
 }
 
 void TForm1::ColorClick() {
@@ -111,8 +130,10 @@ void TForm1::ColorClick() {
   int32_t color = record->Color;
   TextToColor(ListModel_->Cell(row, kColumnColor), color);
   if (!Dialogs_->ChooseColor(this, color)) return;
+  const TFieldRecord before = *record;
   record->Color = color;
   ListModel_->SetCell(row, kColumnColor, ColorToText(color));
+  if (record->Color != before.Color) RecordEdit(ListModel_->FieldIndexAt(row), before);
 }
 
 // Only a sub-name of the field the tree was filled for counts: the root is the field's title,
@@ -122,7 +143,10 @@ void TForm1::SubNameTreeClick() {
   if (!node || !node->parent()) return;
   int row = -1;
   TFieldRecord* record = SelectedRecord(row);
-  if (!record || ListModel_->FieldIndexAt(row) != TreeFieldIndex_) return;
+  if (!record || ListModel_->FieldIndexAt(row) != TreeFieldIndex_ || RefuseReadOnly(TreeFieldIndex_)) return;
+  const TFieldRecord before = *record;
   record->Value = node->data(0, Qt::UserRole).toString();
   ListModel_->SetCell(row, kColumnValue, record->Value);
+  MarkSubNames();
+  if (record->Value != before.Value) RecordEdit(TreeFieldIndex_, before);
 }

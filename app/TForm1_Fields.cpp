@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <exception>
 #include <vector>
 
@@ -33,7 +34,8 @@ bool TForm1::EnsureLibrary() {
 }
 
 void TForm1::OpenClick() {
-  const QString path = Dialogs_->OpenFileName(this, QString::fromLatin1(kPdfFileFilter));
+  if (!ConfirmDiscard(false)) return;
+  const QString path = Dialogs_->OpenFileName(this, QString::fromLatin1(kPdfFileFilter), OpenStartFolder());
   if (path.isEmpty()) return;
   OpenFile(path);
 }
@@ -60,6 +62,17 @@ bool TForm1::OpenFile(const QString& path) {
   ListModel_->Clear();
   Rebuilding_ = false;
   PageView_->SetDocument(Library_.get());
+  // Nothing of the document before stays on show, in the title or on the edit stack.
+  ValueEditor_->hide();
+  SubNameTree_->clear();
+  EditStack_->clear();
+  Traits_.clear();
+  Fold_.clear();
+  DocumentPath_ = path;
+  SavedPath_.clear();
+  DocumentChanged_ = false;
+  AddRecentFile(path);
+  UpdateTitle();
   const int32_t count = Library_->FormFieldCount();
   if (count <= 0) {
     Table_.Reset(0);
@@ -70,30 +83,38 @@ bool TForm1::OpenFile(const QString& path) {
   ReadFields(count, false);
   // The columns may have taken new widths for this document's texts.
   if (!SplitterMoved_) DivideSplitter();
+  // The keyboard goes to the first row's editor or tree, else to the list.
+  FieldList_->setFocus();
+  FocusSelection(false);
   return true;
 }
 
 void TForm1::ShowVisibleItemClick() {
   if (!Library_) return;
+  // Reading the table again replaces the edits not yet applied.
+  if (!ConfirmDiscard(true)) return;
   ReadFields(Library_->FormFieldCount(), true);
 }
 
 void TForm1::ReadFields(int32_t count, bool visibleOnly) {
+  const int32_t selected = ListModel_->FieldIndexAt(SelectedRow());
   Rebuilding_ = true;
   Table_.Reset(count);
-  std::vector<TFieldRow> rows;
-  rows.reserve(static_cast<size_t>(Table_.Count()));
-  const QChar point = SystemDecimalPoint();
+  Traits_.assign(static_cast<size_t>(Table_.Count()), TFieldTraits());
   for (int32_t i = 1; i <= Table_.Count(); ++i) {
     TFieldRecord& record = Table_.Record(i);
     record = ReadFieldRecord(*Library_, i);
-    if (visibleOnly && record.Visible != 1 && record.SubCount <= 0) continue;
-    rows.push_back({i, FieldRowCells(record, point)});
+    Traits_[static_cast<size_t>(i - 1)] = ReadFieldTraits(*Library_, i, record);
   }
   // The records now say what the document says: nothing is left to apply.
   Table_.MarkApplied();
-  ListModel_->SetRows(std::move(rows));
+  Fold_ = FoldFields(Table_, Traits_);
+  TabPlacesFromWidgets(Fold_, Traits_);
+  VisibleOnly_ = visibleOnly;
+  EditStack_->clear();
   Rebuilding_ = false;
+  ListRows(selected);
+  UpdateTitle();
 }
 
 int TForm1::SelectedRow() const {
@@ -109,9 +130,12 @@ void TForm1::FieldListClick() {
   if (!Table_.Contains(index)) return;
   PageView_->ShowField(index);
   const TFieldRecord& record = Table_.Record(index);
-  if (record.FieldType == kFieldTypeText)
+  ++TypingGroup_;  // typing in another field is another edit
+  if (record.FieldType == kFieldTypeText) {
+    ValueEditor_->setReadOnly(static_cast<size_t>(index) <= Traits_.size() &&
+                              Traits_[static_cast<size_t>(index - 1)].ReadOnly);
     ShowValueEditor(record);
-  else if (record.SubCount != 0)
+  } else if (record.SubCount != 0)
     ShowSubNames(index, record);
 }
 
@@ -131,6 +155,9 @@ void TForm1::ShowSubNames(int32_t index, const TFieldRecord& record) {
   for (int32_t sub = 1; sub <= record.SubCount; ++sub) {
     auto* node = new QTreeWidgetItem(root, QStringList{FromLibraryText(Library_->GetFormFieldSubDisplayName(index, sub))});
     node->setData(0, Qt::UserRole, FromLibraryText(Library_->GetFormFieldSubName(index, sub)));
+    // The mark shows the chosen name; choosing is a click, Space or Enter, not a toggle.
+    node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   }
   SubNameTree_->expandAll();
+  MarkSubNames();
 }

@@ -80,8 +80,11 @@ bool TForm1::ApplyFields() {
   // Totals and the like follow the values they are computed from.
   if (valueChanged) CalculateFields(count);
   Table_.MarkApplied();
-  // The page shows the fields' new look.
-  if (changed) PageView_->DocumentChanged();
+  if (changed) {
+    DocumentChanged_ = true;
+    // The page shows the fields' new look.
+    PageView_->DocumentChanged();
+  }
   return true;
 }
 
@@ -125,7 +128,10 @@ bool TForm1::WriteDocument(const QString& path) {
 
 void TForm1::PreviewClick() {
   if (!Library_) return;
-  const QString folder = PreviewFolder(ProgramFolder_, QFile::decodeName(Library_->GetTempPath().c_str()));
+  // Beside the program when it may write there, else in a folder of this run that no other
+  // user can occupy or read.
+  const QString folder = CanWriteIn(ProgramFolder_) ? ProgramFolder_ : MakePrivatePreviewFolder();
+  if (folder.isEmpty()) return;
   const QString path = PreviewFileName(folder, PreviewNumber());
   if (QFileInfo::exists(path)) QFile::remove(path);
   // A preview that was not written is not shown: the viewer would show an older file.
@@ -136,12 +142,6 @@ void TForm1::PreviewClick() {
 }
 
 // The table's edits are applied first: a user who types and saves expects to find the values.
-void TForm1::SaveClick() {
-  if (!Library_) return;
-  const QString path =
-      Dialogs_->SaveFileName(this, QString::fromLatin1(kPdfFileFilter), QString::fromLatin1(kSaveDefaultSuffix));
-  if (path.isEmpty()) return;
-  WriteDocument(path);
-}
+void TForm1::SaveClick() { SaveAsClick(); }
 
 void TForm1::AboutClick() { AboutBalloon_->ShowAt(OpenButton_); }

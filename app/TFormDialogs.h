@@ -17,13 +17,19 @@ QString QtFileFilter(const QString& toolkitFilter);
 // The patterns of the first filter of QtFileFilter (for matching outside a dialog).
 QStringList FileFilterPatterns(const QString& toolkitFilter);
 
+// The answer to "Save the changes?" before they would be lost.
+enum class TUnsavedChoice { Save, Discard, Cancel };
+
 class TFormDialogs {
  public:
   virtual ~TFormDialogs() = default;
-  // The chosen file, or empty when cancelled.
-  virtual QString OpenFileName(QWidget* owner, const QString& toolkitFilter) = 0;
-  // The chosen file with defaultSuffix added when it has none, or empty when cancelled.
-  virtual QString SaveFileName(QWidget* owner, const QString& toolkitFilter, const QString& defaultSuffix) = 0;
+  // The chosen file, or empty when cancelled; the dialog starts in startFolder (the desktop's
+  // choice when empty).
+  virtual QString OpenFileName(QWidget* owner, const QString& toolkitFilter, const QString& startFolder) = 0;
+  // The chosen file with defaultSuffix added when it has none, or empty when cancelled; the
+  // dialog starts with suggestedPath (its folder and name) when not empty.
+  virtual QString SaveFileName(QWidget* owner, const QString& toolkitFilter, const QString& defaultSuffix,
+                               const QString& suggestedPath) = 0;
   // A message with an OK button, captioned with the application title.
   virtual void ShowMessage(QWidget* owner, const QString& text) = 0;
   // The text entered; the default text when cancelled.
@@ -35,17 +41,21 @@ class TFormDialogs {
   virtual bool PasswordBox(QWidget* owner, const QString& caption, const QString& prompt, QString& password) = 0;
   // Asks the desktop to open the file with its registered program; false when it refused.
   virtual bool ShellOpen(QWidget* owner, const QString& path) = 0;
+  // The document documentName has changes that were not saved: Save, Discard or Cancel.
+  virtual TUnsavedChoice AskUnsaved(QWidget* owner, const QString& documentName) = 0;
 };
 
 // The desktop's own dialogs (Qt), message boxes and xdg-open through QDesktopServices.
 class TQtFormDialogs : public TFormDialogs {
  public:
-  QString OpenFileName(QWidget* owner, const QString& toolkitFilter) override;
-  QString SaveFileName(QWidget* owner, const QString& toolkitFilter, const QString& defaultSuffix) override;
+  QString OpenFileName(QWidget* owner, const QString& toolkitFilter, const QString& startFolder) override;
+  QString SaveFileName(QWidget* owner, const QString& toolkitFilter, const QString& defaultSuffix,
+                       const QString& suggestedPath) override;
   void ShowMessage(QWidget* owner, const QString& text) override;
   QString InputBox(QWidget* owner, const QString& caption, const QString& prompt,
                    const QString& defaultText) override;
   bool ChooseColor(QWidget* owner, int32_t& color) override;
   bool PasswordBox(QWidget* owner, const QString& caption, const QString& prompt, QString& password) override;
   bool ShellOpen(QWidget* owner, const QString& path) override;
+  TUnsavedChoice AskUnsaved(QWidget* owner, const QString& documentName) override;
 };

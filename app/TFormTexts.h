@@ -51,3 +51,27 @@ inline constexpr const char* kUnshownCharacters = "has characters no installed f
 inline constexpr const char* kNotAnOption = "is not one of its options";
 inline constexpr const char* kValueRefused = "was refused";
 inline constexpr const char* kNoViewer = "No program to show PDF files was found. The preview is in ";
+
+// The title while a document is open: its file name, "*" while edits are not saved, " - ",
+// then the caption.
+inline constexpr const char* kUnsavedMark = "*";
+inline constexpr const char* kTitleSeparator = " - ";
+// Asked before unsaved edits would be lost; the document's name follows in %1.
+inline constexpr const char* kUnsavedQuestion = "%1 has changes that were not saved. Save them?";
+// The name of a document never saved nor opened.
+inline constexpr const char* kUntitled = "The form";
+// After Save; the path follows.
+inline constexpr const char* kSavedTo = "Saved to ";
+// Suggested by the save dialog: the opened file's name with this before ".pdf".
+inline constexpr const char* kFilledSuffix = "-filled";
+// Status notes of the value editor and the sub-name tree; the field's title in %1.
+inline constexpr const char* kReadOnlyNote = "\"%1\" is read-only: its value cannot be changed.";
+inline constexpr const char* kMaxLengthNote = "\"%1\" takes at most %2 characters.";
+// The popup menu's toggle between the rows a person fills in and every entry of the form.
+inline constexpr const char* kMenuShowAll = "&Show All Fields";
+inline constexpr const char* kRecentTip = "Recent files";
+inline constexpr const char* kNoRecentFiles = "(no recent files)";
+// Shown in the list for every line end of a value.
+inline constexpr const char16_t kLineBreakMark = u'\u23CE';
+// Preview could not make its private folder; the reason follows.
+inline constexpr const char* kNoPreviewFolder = "No folder for the preview could be made: ";

@@ -14,10 +14,9 @@ constexpr int kPreviewNumbers = 1000;
 
 int PreviewNumber() { return kFirstPreviewNumber + TTessoran::RandomNumber(kPreviewNumbers); }
 
-QString PreviewFolder(const QString& programFolder, const QString& fallbackFolder) {
-  const QFileInfo folder(programFolder);
-  if (!programFolder.isEmpty() && folder.isDir() && folder.isWritable()) return programFolder;
-  return fallbackFolder;
+bool CanWriteIn(const QString& folder) {
+  const QFileInfo info(folder);
+  return !folder.isEmpty() && info.isDir() && info.isWritable();
 }
 
 QString PreviewFileName(const QString& folder, int number) {

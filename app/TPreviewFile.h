@@ -8,8 +8,8 @@
 
 // The next preview number, 1000..1999.
 int PreviewNumber();
-// programFolder when files can be created there (a program run from its build folder),
-// otherwise fallbackFolder (the library's temporary folder for an installed program).
-QString PreviewFolder(const QString& programFolder, const QString& fallbackFolder);
+// Files can be created in folder (the program's own folder when it runs from its build
+// folder; an installed program's is not writable).
+bool CanWriteIn(const QString& folder);
 // folder + "/temp" + number + ".pdf".
 QString PreviewFileName(const QString& folder, int number);

@@ -26,7 +26,9 @@
 #include <string>
 
 #include <QApplication>
+#include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include "TFieldListModel.h"
 #include "TForm1.h"
@@ -55,13 +57,14 @@ fs::path Form4096() {
 class TSilentDialogs : public TFormDialogs {
  public:
   int Messages = 0;
-  QString OpenFileName(QWidget*, const QString&) override { return {}; }
-  QString SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+  QString OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+  QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
   void ShowMessage(QWidget*, const QString&) override { ++Messages; }
   QString InputBox(QWidget*, const QString&, const QString&, const QString& d) override { return d; }
   bool ChooseColor(QWidget*, int32_t&) override { return false; }
   bool PasswordBox(QWidget*, const QString&, const QString&, QString&) override { return false; }
   bool ShellOpen(QWidget*, const QString&) override { return false; }
+  TUnsavedChoice AskUnsaved(QWidget*, const QString&) override { return TUnsavedChoice::Discard; }
 };
 
 void BM_OpenForm4096(benchmark::State& state) {
@@ -229,6 +232,9 @@ BENCHMARK(BM_StepRowsAndDraw4096)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The window keeps recent files in the settings: the user's stay untouched.
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -49,14 +49,23 @@ class TScriptedDialogs : public TFormDialogs {
   std::vector<int32_t> ColorPresets;
   QStringList PasswordPrompts;
   QStringList ShellOpened;
+  // What ShellOpen answers: false as on a desktop without a PDF viewer.
+  bool ShellOpenAnswer = true;
+  QStringList OpenStarts;
+  QStringList SaveSuggestions;
+  // "Save the changes?": an empty queue answers Discard, as the window did before it asked.
+  std::deque<TUnsavedChoice> UnsavedAnswers;
+  QStringList UnsavedAsked;
 
-  QString OpenFileName(QWidget*, const QString& filter) override {
+  QString OpenFileName(QWidget*, const QString& filter, const QString& startFolder) override {
     OpenFilters.append(filter);
+    OpenStarts.append(startFolder);
     return Next(OpenAnswers).value_or(QString());
   }
-  QString SaveFileName(QWidget*, const QString& filter, const QString& suffix) override {
+  QString SaveFileName(QWidget*, const QString& filter, const QString& suffix, const QString& suggested) override {
     SaveFilters.append(filter);
     SaveSuffixes.append(suffix);
+    SaveSuggestions.append(suggested);
     return Next(SaveAnswers).value_or(QString());
   }
   void ShowMessage(QWidget*, const QString& text) override { Messages.append(text); }
@@ -80,7 +89,11 @@ class TScriptedDialogs : public TFormDialogs {
   }
   bool ShellOpen(QWidget*, const QString& path) override {
     ShellOpened.append(path);
-    return true;
+    return ShellOpenAnswer;
+  }
+  TUnsavedChoice AskUnsaved(QWidget*, const QString& documentName) override {
+    UnsavedAsked.append(documentName);
+    return Next(UnsavedAnswers).value_or(TUnsavedChoice::Discard);
   }
 
  private:

@@ -36,7 +36,7 @@ const QString kScripts[] = {QStringLiteral("\u0141\u00F3d\u017A"), QStringLitera
 
 // Chooses a sub-name of the row's field in the tree, as a click does: a choice field's last
 // option, a button's first state that is not "Off". Its value (the option's export value or
-// the state), or empty when there is none.
+// the state), or empty when there is none or the field refused it (a read-only field).
 QString ChooseInTree(TForm1& form, int row) {
   form.FieldList()->selectRow(row);
   form.FieldListClick();
@@ -50,7 +50,8 @@ QString ChooseInTree(TForm1& form, int row) {
   if (!chosen) return {};
   form.SubNameTree()->setCurrentItem(chosen);
   form.SubNameTreeClick();
-  return chosen->data(0, Qt::UserRole).toString();
+  const QString value = chosen->data(0, Qt::UserRole).toString();
+  return form.Table().Record(form.ListModel()->FieldIndexAt(row)).Value == value ? value : QString();
 }
 constexpr int kQpdfWarnings = 3;
 

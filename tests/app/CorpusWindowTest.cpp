@@ -32,6 +32,10 @@ TEST(CorpusWindowTest, EveryFormOpensWithOneRowPerField) {
     }
     ++opened;
     const int32_t count = form.Library()->FormFieldCount();
+    // Containers and repeated widgets are folded away; "show all" lists every field.
+    EXPECT_LE(form.ListModel()->RowCount(), count);
+    EXPECT_EQ(form.ListModel()->RowCount() == 0, count == 0);
+    form.ShowAllAction()->setChecked(true);
     EXPECT_EQ(form.ListModel()->RowCount(), count);
     EXPECT_EQ(form.Table().Count(), count);
     EXPECT_EQ(dialogs.Messages.size(), count == 0 ? 1 : 0);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include "AppTestSupport.h"
@@ -177,7 +181,8 @@ TEST_F(WindowEditTest, PopupChecksTheRecordsAlignment) {
   // The captions and their order.
   QStringList captions;
   for (QAction* action : Form.PopupMenu()->actions()) captions.append(action->text());
-  EXPECT_EQ(captions, (QStringList{"&Edit", "&Alignment", "&Font Size", "&Color", "", "Let the &Viewer Draw Fields"}));
+  EXPECT_EQ(captions, (QStringList{"&Edit", "&Alignment", "&Font Size", "&Color", "", "Let the &Viewer Draw Fields",
+                                   "&Show All Fields"}));
   QStringList alignments;
   for (QAction* action : apptest::MenuAction(Form.PopupMenu(), "&Alignment")->menu()->actions())
     alignments.append(action->text());
@@ -294,14 +299,22 @@ TEST_F(WindowEditTest, DocumentRefusingChangesIsNotWritten) {
 }
 
 // An installed program cannot write beside itself: the preview goes to the library's folder.
+// An installed program: the preview goes into a folder of this run that only the user may
+// enter, not into the shared temporary folder where another user's file could block it.
 TEST_F(WindowEditTest, PreviewWithoutAWritableProgramFolder) {
   Form.SetProgramFolder(PathOf("not-there"));
   Form.PreviewClick();
   const QString preview = Form.LastPreviewFile();
   ASSERT_FALSE(preview.isEmpty());
-  EXPECT_EQ(QFileInfo(preview).absolutePath() + u'/', QString::fromStdString(Form.Library()->GetTempPath()));
+  const QString folder = Form.PrivatePreviewFolder();
+  ASSERT_FALSE(folder.isEmpty());
+  EXPECT_EQ(QFileInfo(preview).absolutePath(), folder);
+  EXPECT_TRUE(QFileInfo(preview).fileName().contains(QRegularExpression(QStringLiteral("^temp1\\d{3}\\.pdf$"))));
+  EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir::tempPath());
+  EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                               QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+            QFileDevice::Permissions());
   EXPECT_TRUE(QFileInfo::exists(preview));
-  QFile::remove(preview);
 }
 
 TEST_F(WindowEditTest, AboutBalloonAtTheOpenButton) {

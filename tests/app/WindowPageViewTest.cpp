@@ -148,7 +148,8 @@ TEST_F(WindowPageViewTest, SelectedFieldPageWithItsRectangleWhereTheFieldIsDrawn
   // Another document (a blank page): nothing of the first is shown, not even while it is drawn.
   ClickOpen(Form, Write("other.pdf", apptest::ThreeFields()));
   EXPECT_EQ(View->PageCount(), 1);
-  EXPECT_EQ(View->Field(), 0);
+  // The new list's selected row is the field marked.
+  EXPECT_EQ(View->Field(), Form.ListModel()->FieldIndexAt(Form.SelectedRow()));
   EXPECT_LT(Ink(View->Canvas()->grab().toImage(), QRect(0, 0, 10000, 10000)), 0.01);
 }
 
@@ -215,10 +216,10 @@ TEST_F(WindowPageViewTest, ClickOnAFieldSelectsItsRowAndTheEditorTakesTheTyping)
   QTest::mouseClick(View->Canvas(), Qt::LeftButton, Qt::NoModifier, tickRects[0].center());
   EXPECT_EQ(Form.SelectedRow(), kTickRow);
   EXPECT_EQ(View->MarkedRects(), tickRects);
-  // The list read again has no selected row, and the page no marked field.
+  // The list read again keeps the field selected, and the page its mark.
   QTest::mouseClick(Form.findChild<QPushButton*>(QStringLiteral("ShowVisibleButton")), Qt::LeftButton);
-  EXPECT_EQ(Form.SelectedRow(), -1);
-  EXPECT_TRUE(View->MarkedRects().isEmpty());
+  EXPECT_EQ(Form.ListModel()->FieldIndexAt(Form.SelectedRow()), tick);
+  EXPECT_EQ(View->MarkedRects(), tickRects);
   EXPECT_EQ(View->Page(), 2);
 
   const int32_t box = Form.ListModel()->FieldIndexAt(kBoxRow);

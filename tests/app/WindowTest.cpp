@@ -97,7 +97,7 @@ TEST(WindowTest, MenuPanelButtons) {
   for (const auto& b : buttons) {
     auto* button = panel->findChild<QPushButton*>(QString::fromLatin1(b.Name));
     ASSERT_NE(button, nullptr) << b.Name;
-    EXPECT_EQ(button->text(), QString::fromLatin1(b.Caption));
+    EXPECT_EQ(QString(button->text()).remove(u'&'), QString::fromLatin1(b.Caption));  // "&" marks the mnemonic
     EXPECT_EQ(button->size(), QSize(121, 25));
     EXPECT_EQ(button->isEnabled(), b.Enabled) << b.Name;
     EXPECT_GT(button->y(), lastTop) << b.Name;  // top to bottom in this order
