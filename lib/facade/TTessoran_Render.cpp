@@ -114,13 +114,19 @@ std::shared_ptr<TPDFRenderSource> TTessoran::RenderSource() {
   // Unchanged, the document is the file it was loaded from, read as every other reader reads
   // it; changed, it is written as a save writes it, without the ModDate stamp a save through
   // this object adds.
-  std::string bytes = doc.Modified() || doc.Source().empty() ? doc.SaveToString() : std::string(doc.Source());
+  const bool written = doc.Modified() || doc.Source().empty();
+  std::string bytes = written ? doc.SaveToString() : std::string(doc.Source());
   if (bytes.empty()) {
     FailureText_ = doc.FailureReason().empty() ? "the document could not be written" : doc.FailureReason();
     return nullptr;
   }
   std::string why;
   std::shared_ptr<TPDFRenderSource> source = SourceOfBytes(std::move(bytes), OpeningPassword(doc), why);
+  // A file the renderer cannot read may still be one this library repaired: draw what it writes.
+  if (!source && !written) {
+    std::string repaired = doc.SaveToString();
+    if (!repaired.empty()) source = SourceOfBytes(std::move(repaired), OpeningPassword(doc), why);
+  }
   if (!source) {
     FailureText_ = why;
     return nullptr;

@@ -326,6 +326,19 @@ TEST_F(RenderTest, DamagedFilesNeverCrash) {
   EXPECT_FALSE(why.empty());
 }
 
+// Files this library repairs but the renderer cannot read as they are are drawn as written.
+TEST_F(RenderTest, RepairedFilesAreDrawnAsWritten) {
+  REQUIRE_CORPUS();
+  for (const char* name :
+       {"pdflib-missing_xref_trailer_dict.pdf", "qpdf-bad7.pdf", "pdfium-trailer_as_hexstring.pdf"}) {
+    const std::filesystem::path file = testsupport::CorpusDir() / name;
+    if (!std::filesystem::exists(file)) continue;
+    TTessoran lib;
+    ASSERT_EQ(lib.LoadFromFile(file.string()), 1) << name;
+    EXPECT_FALSE(lib.GetPagePreview(20, TTessoran::kPreviewPng).empty()) << name << ": " << lib.FailureText();
+  }
+}
+
 // One source drawn from several threads at once gives each the same picture.
 TEST_F(RenderTest, OneSourceServesSeveralThreads) {
   std::string why;
