@@ -93,8 +93,9 @@ bool StartsWord(char32_t cp) {
   }
 }
 
-// Shaped words kept per font file; past this many the memory is given back and filled anew.
-constexpr size_t kMaxWords = 50000;
+// Shaped words kept per font file and script (a few megabytes); past this many the memory is
+// given back and filled anew.
+constexpr size_t kMaxWords = 10000;
 
 }  // namespace
 
