@@ -58,6 +58,12 @@ TPDFEmbeddedFont::TPDFEmbeddedFont(TPDFStructure* pool, std::shared_ptr<const TP
 }
 
 uint32_t TPDFEmbeddedFont::CodeFor(uint32_t glyph, std::u32string_view text) {
+  // The next free code for the glyph showing text; 0 when none is left.
+  const auto add = [&] {
+    if (Codes_.size() >= kMaxCodes) return uint32_t{0};
+    Codes_.push_back({glyph, std::u32string(text), std::round(File_->Advance(glyph))});
+    return static_cast<uint32_t>(Codes_.size());
+  };
   // Nearly every glyph shows one character: those are found without building a string.
   if (text.size() <= 1) {
     const uint32_t shown = text.empty() ? 0xFFFFFFFFu : static_cast<uint32_t>(text[0]);
@@ -72,20 +78,16 @@ uint32_t TPDFEmbeddedFont::CodeFor(uint32_t glyph, std::u32string_view text) {
     if (const auto it = ShortCodeOf_.find(key); it != ShortCodeOf_.end()) {
       code = it->second;
     } else {
-      if (Codes_.size() >= kMaxCodes) return 0;
-      Codes_.push_back({glyph, std::u32string(text), std::round(File_->Advance(glyph))});
-      code = static_cast<uint32_t>(Codes_.size());
+      if ((code = add()) == 0) return 0;
       ShortCodeOf_.emplace(key, code);
     }
     if (first && *first == 0) *first = (uint64_t{shown} << 32) | code;
     return code;
   }
-  const auto key = std::make_pair(glyph, std::u32string(text));
+  auto key = std::make_pair(glyph, std::u32string(text));
   if (const auto it = CodeOf_.find(key); it != CodeOf_.end()) return it->second;
-  if (Codes_.size() >= kMaxCodes) return 0;
-  Codes_.push_back({glyph, key.second, std::round(File_->Advance(glyph))});
-  const auto code = static_cast<uint32_t>(Codes_.size());
-  CodeOf_.emplace(key, code);
+  const uint32_t code = add();
+  if (code != 0) CodeOf_.emplace(std::move(key), code);
   return code;
 }
 

@@ -137,15 +137,16 @@ std::vector<TPDFUnicodeFont::TRun> TPDFUnicodeFont::VisualRuns(const std::u32str
   std::vector<TRun> runs;
   const auto n = static_cast<FriBidiStrIndex>(text.size());
   if (n == 0) return runs;
+  const bool reorder = MayReorder(text);
   // One face, one direction: the line is one run.
-  if (Faces_.size() == 1 && !MayReorder(text)) {
+  if (Faces_.size() == 1 && !reorder) {
     runs.push_back({0, text.size(), 0, false});
     return runs;
   }
   std::vector<FriBidiLevel> levels(text.size(), 0);
   std::vector<FriBidiStrIndex> map(text.size());
   for (FriBidiStrIndex i = 0; i < n; ++i) map[static_cast<size_t>(i)] = i;
-  if (MayReorder(text)) {
+  if (reorder) {
     const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
     std::vector<FriBidiCharType> types(text.size());
     std::vector<FriBidiBracketType> brackets(text.size());
